@@ -1,0 +1,365 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Tidybook</name>
+    <message>
+        <source>Thank you for upgrading!</source>
+        <translation>Thank you for upgrading!</translation>
+    </message>
+    <message>
+        <source>This version of Tidybook has some new preferences.  Please review your preferences now.</source>
+        <translation>This version of Tidybook has some new preferences.  Please review your preferences now.</translation>
+    </message>
+    <message>
+        <source>All of your old preferences will be updated to the new revision and saved.</source>
+        <translation>All of your old preferences will be updated to the new revision and saved.</translation>
+    </message>
+    <message>
+        <source>Missing Preferences!</source>
+        <translation>Missing Preferences!</translation>
+    </message>
+    <message>
+        <source>Could not read some of your previous preferences.
+  Please review your preferences now.</source>
+        <translation>Could not read some of your previous preferences.
+  Please review your preferences now.</translation>
+    </message>
+    <message>
+        <source>You have upgraded from a very old version of Tidybook.  All of your preferences have been reset to default values.  Please review them now.</source>
+        <translation>You have upgraded from a very old version of Tidybook.  All of your preferences have been reset to default values.  Please review them now.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>language</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Big Problem!</source>
+        <translation>Big Problem!</translation>
+    </message>
+    <message>
+        <source>Can't read bookmarks modification date warning</source>
+        <translation>Tidybook cannot find your bookmarks file, or cannot read its modification date. Make sure that Safari has saved its bookmarks, then try again.</translation>
+    </message>
+    <message>
+        <source>Can't read bookmarks file warning</source>
+        <translation>Tidybook could not read your bookmarks file. It may be damaged, or the browser may be writing it right now. Click Retry to try again; nothing has been changed.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Bookmarks File Conflict!</source>
+        <translation>Bookmarks File Conflict!</translation>
+    </message>
+    <message>
+        <source>File Overwrite warning</source>
+        <translation>Your bookmarks file was changed by another program (probably your browser) after Tidybook read it. Writing now would replace those changes. Click Cancel to keep the file as it is and read it again, or Write to replace it anyway.</translation>
+    </message>
+    <message>
+        <source>Write</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>Could Not Save Bookmarks!</source>
+        <translation>Could Not Save Bookmarks!</translation>
+    </message>
+    <message>
+        <source>Write failed warning</source>
+        <translation>Tidybook could not write your bookmarks file. The file has been left exactly as it was, and nothing was lost.</translation>
+    </message>
+    <message>
+        <source>reading...</source>
+        <translation>Reading bookmarks...</translation>
+    </message>
+    <message>
+        <source>writing...</source>
+        <translation>Writing bookmarks...</translation>
+    </message>
+    <message>
+        <source>sorting...</source>
+        <translation>Sorting bookmarks...</translation>
+    </message>
+    <message>
+        <source>flattening and counting...</source>
+        <translation>Counting bookmarks...</translation>
+    </message>
+    <message>
+        <source>analyzing for duplicates...</source>
+        <translation>Looking for duplicates...</translation>
+    </message>
+    <message>
+        <source>building Dispose list...</source>
+        <translation>Choosing which copies to delete...</translation>
+    </message>
+    <message>
+        <source>eliminating redundant dispositions...</source>
+        <translation>Checking your decisions...</translation>
+    </message>
+    <message>
+        <source>disposing bookmarks...</source>
+        <translation>Deleting and marking bookmarks...</translation>
+    </message>
+    <message>
+        <source>That was the last duplicate pair.  Click &quot;Save&quot; to execute the dispositions you have made, if any.</source>
+        <translation>That was the last duplicate pair.  Click &quot;Save&quot; to execute the dispositions you have made, if any.</translation>
+    </message>
+    <message>
+        <source>keyNewItemPlaceholder</source>
+        <translation>New phrase</translation>
+    </message>
+    <message>
+        <source>keyConj000</source>
+        <translation>The </translation>
+    </message>
+    <message>
+        <source>keyConj001</source>
+        <translation>A </translation>
+    </message>
+    <message>
+        <source>keyConj002</source>
+        <translation>An </translation>
+    </message>
+    <message>
+        <source>Analyze</source>
+        <translation>Analyze</translation>
+    </message>
+    <message>
+        <source>Analyze cmd-A</source>
+        <translation>Analyze ⌘A</translation>
+    </message>
+    <message>
+        <source>Fix Duplicates</source>
+        <translation>Fix Duplicates</translation>
+    </message>
+    <message>
+        <source>Fix Duplicates cmd-F</source>
+        <translation>Fix Duplicates ⌘F</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>Sort</translation>
+    </message>
+    <message>
+        <source>Sort cmd-S</source>
+        <translation>Sort ⌘S</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Tidybook has just sorted your Safari bookmarks.
+</source>
+        <translation>Tidybook has just sorted your Safari bookmarks.
+</translation>
+    </message>
+    <message>
+        <source>Your bookmarks were sorted as of</source>
+        <translation>Your bookmarks were sorted as of</translation>
+    </message>
+    <message>
+        <source>and have not been modified since then.
+
+Your bookmarks are sorted.
+</source>
+        <translation>and have not been modified since then.
+
+Your bookmarks are sorted.
+</translation>
+    </message>
+    <message>
+        <source>, but were modified</source>
+        <translation>, but were modified</translation>
+    </message>
+    <message>
+        <source>.
+
+Type cmd-S if you want to re-sort your bookmarks.
+</source>
+        <translation>.
+
+Press ⌘S if you want to re-sort your bookmarks.
+</translation>
+    </message>
+    <message>
+        <source>
+You have</source>
+        <translation>
+You have</translation>
+    </message>
+    <message>
+        <source>bookmarks.</source>
+        <translation>bookmarks.</translation>
+    </message>
+    <message>
+        <source>
+
+You have</source>
+        <translation>
+
+You have</translation>
+    </message>
+    <message>
+        <source>pairs of duplicate bookmarks.</source>
+        <translation>pairs of duplicate bookmarks.</translation>
+    </message>
+    <message>
+        <source>pair of duplicate bookmarks.</source>
+        <translation>pair of duplicate bookmarks.</translation>
+    </message>
+    <message>
+        <source>today</source>
+        <translation>today</translation>
+    </message>
+    <message>
+        <source>yesterday</source>
+        <translation>yesterday</translation>
+    </message>
+    <message>
+        <source>days ago</source>
+        <translation>days ago</translation>
+    </message>
+    <message>
+        <source>at</source>
+        <translation>at</translation>
+    </message>
+    <message>
+        <source>Delete It</source>
+        <translation>Delete It</translation>
+    </message>
+    <message>
+        <source>Delete It cmd-1</source>
+        <translation>Delete It ⌘1</translation>
+    </message>
+    <message>
+        <source>Delete It cmd-2</source>
+        <translation>Delete It ⌘2</translation>
+    </message>
+    <message>
+        <source>Mark It &quot;Allowed&quot;</source>
+        <translation>Mark It &quot;Allowed&quot;</translation>
+    </message>
+    <message>
+        <source>Mark It &quot;Allowed&quot; cmd-opt-1</source>
+        <translation>Mark It &quot;Allowed&quot; ⌥⌘1</translation>
+    </message>
+    <message>
+        <source>Mark It &quot;Allowed&quot; cmd-opt-2</source>
+        <translation>Mark It &quot;Allowed&quot; ⌥⌘2</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>Help cmd-L</source>
+        <translation>Help ⌘L</translation>
+    </message>
+    <message>
+        <source>Start Over</source>
+        <translation>Start Over</translation>
+    </message>
+    <message>
+        <source>Start Over cmd-Z</source>
+        <translation>Start Over ⌘Z</translation>
+    </message>
+    <message>
+        <source>Prior Pair</source>
+        <translation>Prior Pair</translation>
+    </message>
+    <message>
+        <source>Prior Pair cmd-upArrow</source>
+        <translation>Prior Pair ⌘↑</translation>
+    </message>
+    <message>
+        <source>Next Pair</source>
+        <translation>Next Pair</translation>
+    </message>
+    <message>
+        <source>Next Pair cmd-downArrow</source>
+        <translation>Next Pair ⌘↓</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Delete All</translation>
+    </message>
+    <message>
+        <source>Delete All cmd-del</source>
+        <translation>Delete All ⌘⌫</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>pair remaining.</source>
+        <translation>pair remaining.</translation>
+    </message>
+    <message>
+        <source>Tip cmd key</source>
+        <translation>Tip: hold down ⌘ to see each button's keyboard shortcut.</translation>
+    </message>
+    <message>
+        <source>funkyDownRightArrowSymbol</source>
+        <translation>↳ </translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Delete All Warning</source>
+        <translation>Tidybook will delete one copy of every remaining duplicate pair, keeping the copy that is nested least deeply, and then save your bookmarks. Pairs you have already decided are left as you decided them.</translation>
+    </message>
+    <message>
+        <source>Proceed</source>
+        <translation>Proceed</translation>
+    </message>
+    <message>
+        <source>Add New</source>
+        <translation>Add New</translation>
+    </message>
+    <message>
+        <source>Add New cmd-downArrow</source>
+        <translation>Add New ⌘↓</translation>
+    </message>
+    <message>
+        <source>Delete Selected</source>
+        <translation>Delete Selected</translation>
+    </message>
+    <message>
+        <source>Delete Selected cmd-del</source>
+        <translation>Delete Selected ⌘⌫</translation>
+    </message>
+    <message>
+        <source>Welcome to</source>
+        <translation>Welcome to</translation>
+    </message>
+    <message>
+        <source>!</source>
+        <translation>!</translation>
+    </message>
+    <message>
+        <source>Skip It</source>
+        <translation>Skip It</translation>
+    </message>
+    <message>
+        <source>Skip It cmd-K</source>
+        <translation>Skip It ⌘K</translation>
+    </message>
+    <message>
+        <source>Read Now</source>
+        <translation>Read Now</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,102 @@
+#include "cli/Cli.h"
+
+#include "cli/Commands.h"
+
+#include "platform/Log.h"
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace tidybook::cli {
+
+namespace {
+
+struct Command
+{
+    const char *word;
+    int (*run)(Arguments &args, Io io);
+    const char *synopsis;
+};
+
+const std::array kCommands = {
+    Command{"outline", runOutline, "outline [--file PATH]      print the collections, folders and bookmarks"},
+};
+
+bool isDiagnosticOption(const QString &arg) { return arg.startsWith(QStringLiteral("-v")) || arg.startsWith(QStringLiteral("-l")); }
+
+void scanIntegerOption(const char *arg, const char *prefix, int &value)
+{
+    const size_t n = std::strlen(prefix);
+    if (std::strncmp(arg, prefix, n) != 0)
+        return;
+    const char *start = arg + n;
+    char *end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(start, &end, 0);
+    if (end == start)
+        return;
+    value = static_cast<int>(parsed > INT_MAX ? INT_MAX : parsed < INT_MIN ? INT_MIN : parsed);
+}
+
+} // namespace
+
+void readDiagnosticOptions(int argc, const char *const *argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        scanIntegerOption(argv[i], "-v", gVerbosity);
+        scanIntegerOption(argv[i], "-l", gLogging);
+    }
+}
+
+QString commandWord(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "-v", 2) == 0 || std::strncmp(argv[i], "-l", 2) == 0)
+            continue;
+        return QString::fromLocal8Bit(argv[i]);
+    }
+    return QString();
+}
+
+bool isCommandWord(const QString &word)
+{
+    for (const Command &c : kCommands)
+        if (word == QLatin1String(c.word))
+            return true;
+    return false;
+}
+
+QString usage()
+{
+    QString text = QStringLiteral("usage: Tidybook [-v<verbosity>] [-l<logging>] [COMMAND [OPTIONS]]\n\n"
+                                  "Without a command the application opens its windows. Commands:\n");
+    for (const Command &c : kCommands)
+        text += QStringLiteral("  Tidybook ") + QLatin1String(c.synopsis) + u'\n';
+    return text;
+}
+
+int runCommand(const QStringList &args, Io io)
+{
+    QStringList rest;
+    for (const QString &arg : args)
+        if (!isDiagnosticOption(arg))
+            rest << arg;
+    if (rest.isEmpty()) {
+        io.err << usage();
+        return kExitUsage;
+    }
+    const QString word = rest.takeFirst();
+    for (const Command &c : kCommands) {
+        if (word != QLatin1String(c.word))
+            continue;
+        Arguments arguments(rest);
+        return c.run(arguments, io);
+    }
+    io.err << QStringLiteral("Tidybook: unknown command \"%1\"\n\n").arg(word) << usage();
+    return kExitUsage;
+}
+
+} // namespace tidybook::cli

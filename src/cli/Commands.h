@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+
+namespace tidybook::cli {
+
+// One function per command; each takes the arguments after the command word.
+int runOutline(Arguments &args, Io io);
+
+} // namespace tidybook::cli

@@ -1,0 +1,78 @@
+#include "platform/BookmarksFile.h"
+
+#include "platform/BinaryPlist.h"
+#include "platform/Log.h"
+#include "platform/PlistWriter.h"
+#include "platform/SafeFile.h"
+#include "platform/XmlReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace tidybook {
+
+std::unique_ptr<XmlTree> parseBookmarksData(const QByteArray &bytes, QString *error)
+{
+    if (BinaryPlistReader::looksBinary(bytes))
+        return BinaryPlistReader::parse(bytes, error);
+    return XmlReader::parse(bytes, error);
+}
+
+std::unique_ptr<XmlTree> readBookmarksFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("could not open %1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    if (file.size() >= (qint64(1) << 31) - 1) {
+        if (error)
+            *error = QStringLiteral("%1 is too large to be a bookmarks file").arg(path);
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("could not read %1: %2").arg(path, file.errorString());
+        return nullptr;
+    }
+    return parseBookmarksData(bytes, error);
+}
+
+QByteArray serializeBookmarks(const XmlTree &tree, QString *error)
+{
+    const PlistFormat format = tree.sourceFormat() == XmlTree::SourceFormat::Binary ? PlistFormat::Binary : PlistFormat::Xml;
+    return writePropertyList(tree, format, error);
+}
+
+bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error)
+{
+    QString reason;
+    GVLog(5, "About to create temporary NSData.");
+    const QByteArray bytes = serializeBookmarks(tree, &reason);
+    if (bytes.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the bookmarks could not be turned back into a property list: %1").arg(reason);
+        return false;
+    }
+    SafeWriteOptions options;
+    options.backupFolder = bookmarksBackupFolder();
+    options.keepBackups = kBackupsKept;
+    if (!writeFileSafely(path, bytes, options, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    return true;
+}
+
+QString defaultBookmarksFilePath() { return QDir::homePath() + QStringLiteral("/Library/Safari/Bookmarks.plist"); }
+
+QString bookmarksBackupFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tidybook/backups");
+}
+
+} // namespace tidybook

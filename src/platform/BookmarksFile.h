@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/XmlTree.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace tidybook {
+
+// Reading and writing the bookmarks file. The file may be an XML property list (a UTF-8 byte
+// order mark accepted) or a binary one; the tree remembers which, and a write renders the same
+// form. The write goes through writeFileSafely (temporary file, flush, backup, atomic rename).
+
+std::unique_ptr<XmlTree> parseBookmarksData(const QByteArray &bytes, QString *error);
+std::unique_ptr<XmlTree> readBookmarksFile(const QString &path, QString *error);
+
+// The bytes that writeBookmarksFile would write; empty with error set when the tree does not
+// hold a property list that can be written (the reason is in error).
+QByteArray serializeBookmarks(const XmlTree &tree, QString *error);
+bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error);
+
+// The home directory followed by "/Library/Safari/Bookmarks.plist".
+QString defaultBookmarksFilePath();
+// Where backups of the bookmarks file are kept: the application's data folder.
+QString bookmarksBackupFolder();
+constexpr int kBackupsKept = 20;
+
+} // namespace tidybook

@@ -1,0 +1,225 @@
+#include "platform/SafeFile.h"
+
+#include "platform/Clock.h"
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tidybook {
+
+namespace {
+
+SafeWriteStep gFailStep = SafeWriteStep::None;
+int gFailErrno = 0;
+
+// Injected failure for the step, as an errno value (0: none).
+int injected(SafeWriteStep step)
+{
+    if (gFailStep != step)
+        return 0;
+    return gFailErrno ? gFailErrno : EIO;
+}
+
+QString describe(int errorNumber)
+{
+    if (errorNumber == ENOSPC)
+        return QStringLiteral("the disk is full");
+    if (errorNumber == EDQUOT)
+        return QStringLiteral("the disk quota is used up");
+    if (errorNumber == EACCES || errorNumber == EPERM)
+        return QStringLiteral("permission denied");
+    if (errorNumber == EROFS)
+        return QStringLiteral("the disk is read-only");
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+bool writeAll(int fd, const char *data, qsizetype size, int *errorNumber)
+{
+    if (const int e = injected(SafeWriteStep::Write)) {
+        *errorNumber = e;
+        return false;
+    }
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<qsizetype>(size, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *errorNumber = errno;
+            return false;
+        }
+        if (n == 0) {
+            *errorNumber = EIO;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes bytes to a new temporary file beside path. Returns its name, or an empty string.
+QString writeTemporary(const QString &path, const QByteArray &bytes, mode_t mode, QString *error)
+{
+    const QFileInfo info(path);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + info.completeBaseName()
+                                           + QStringLiteral("TempOut.") + info.suffix() + QStringLiteral(".XXXXXX"));
+    int fd = -1;
+    if (const int e = injected(SafeWriteStep::CreateTemporary)) {
+        errno = e;
+    } else {
+        fd = ::mkstemp(pattern.data());
+    }
+    if (fd < 0) {
+        *error = QStringLiteral("could not create a temporary file in %1: %2").arg(info.absolutePath(), describe(errno));
+        return QString();
+    }
+    const QString temporary = QFile::decodeName(pattern);
+    int errorNumber = 0;
+    QString step;
+    if (!writeAll(fd, bytes.constData(), bytes.size(), &errorNumber)) {
+        step = QStringLiteral("could not write the temporary file");
+    } else if (::fchmod(fd, mode) != 0 && errno != EPERM) {
+        errorNumber = errno;
+        step = QStringLiteral("could not set the temporary file's permissions");
+    } else if ((errorNumber = injected(SafeWriteStep::Sync)) != 0 || ::fsync(fd) != 0) {
+        if (!errorNumber)
+            errorNumber = errno;
+        step = QStringLiteral("could not flush the temporary file to disk");
+    }
+    int closeError = injected(SafeWriteStep::Close);
+    if (::close(fd) != 0 && !closeError)
+        closeError = errno;
+    if (step.isEmpty() && closeError) {
+        errorNumber = closeError;
+        step = QStringLiteral("could not close the temporary file");
+    }
+    if (!step.isEmpty()) {
+        ::unlink(pattern.constData());
+        *error = step + QStringLiteral(": ") + describe(errorNumber);
+        return QString();
+    }
+    return temporary;
+}
+
+bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *error)
+{
+    QFile original(path);
+    if (!original.exists())
+        return true; // nothing to keep yet
+    if (const int e = injected(SafeWriteStep::Backup)) {
+        *error = QStringLiteral("could not keep a backup of the bookmarks file: %1").arg(describe(e));
+        return false;
+    }
+    if (!original.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("could not read the bookmarks file to back it up: %1").arg(original.errorString());
+        return false;
+    }
+    const QByteArray bytes = original.readAll();
+    if (original.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("could not read the bookmarks file to back it up: %1").arg(original.errorString());
+        return false;
+    }
+    const QFileInfo info(path);
+    const QStringList existing = backupsInFolder(options.backupFolder, info.fileName());
+    if (!existing.isEmpty()) {
+        QFile newest(existing.front());
+        if (newest.open(QIODevice::ReadOnly) && newest.size() == bytes.size() && newest.readAll() == bytes)
+            return true; // the newest backup already holds these bytes
+    }
+    if (!QDir().mkpath(options.backupFolder)) {
+        *error = QStringLiteral("could not create the backup folder %1").arg(options.backupFolder);
+        return false;
+    }
+    // Names sort by time; a name taken already moves on by a millisecond, so the order holds.
+    QDateTime when = currentDateTime();
+    QString name;
+    do {
+        name = options.backupFolder + u'/' + info.completeBaseName() + u'-'
+               + when.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'.' + info.suffix();
+        when = when.addMSecs(1);
+    } while (QFile::exists(name));
+    QString backupError;
+    const QString temporary = writeTemporary(name, bytes, 0600, &backupError);
+    if (temporary.isEmpty() || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(name).constData()) != 0) {
+        if (!temporary.isEmpty())
+            ::unlink(QFile::encodeName(temporary).constData());
+        *error = QStringLiteral("could not keep a backup of the bookmarks file: %1")
+                     .arg(backupError.isEmpty() ? describe(errno) : backupError);
+        return false;
+    }
+    const QStringList all = backupsInFolder(options.backupFolder, info.fileName());
+    for (qsizetype i = options.keepBackups; i < all.size(); ++i)
+        QFile::remove(all.at(i));
+    return true;
+}
+
+} // namespace
+
+QStringList backupsInFolder(const QString &backupFolder, const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    QDir dir(backupFolder);
+    QStringList names = dir.entryList({info.completeBaseName() + QStringLiteral("-[0-9]*.") + info.suffix()},
+                                      QDir::Files, QDir::Name | QDir::Reversed);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << dir.filePath(name);
+    return paths;
+}
+
+void setSafeWriteFailureForTesting(SafeWriteStep step, int errorNumber)
+{
+    gFailStep = step;
+    gFailErrno = errorNumber;
+}
+
+bool writeFileSafely(const QString &givenPath, const QByteArray &bytes, const SafeWriteOptions &options, QString *error)
+{
+    // A symbolic link is followed: the file it points to is replaced, the link stays.
+    const QFileInfo given(givenPath);
+    const QString path = given.isSymLink() && !given.canonicalFilePath().isEmpty() ? given.canonicalFilePath() : givenPath;
+    QString scratch;
+    QString &message = error ? *error : scratch;
+    struct stat st;
+    mode_t mode = 0644;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    GVLog(5, "About to write temp bookmarks file.");
+    const QString temporary = writeTemporary(path, bytes, mode, &message);
+    if (temporary.isEmpty())
+        return false;
+    GVLog(5, "Wrote sorted bookmarks to temp output file.");
+    if (!options.backupFolder.isEmpty() && !keepBackup(path, options, &message)) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        return false;
+    }
+    int renameError = injected(SafeWriteStep::Rename);
+    if (!renameError && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        renameError = errno;
+    if (renameError) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        message = QStringLiteral("could not replace %1 with the new file: %2").arg(path, describe(renameError));
+        return false;
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+} // namespace tidybook

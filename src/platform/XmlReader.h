@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/XmlTree.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace tidybook {
+
+// Reads XML text into an XmlTree. Whitespace-only text between elements is dropped (it is kept
+// inside value elements such as "string" and "key", where it is the value); named entity
+// references become nodes of their own; numeric character references are decoded into the
+// text. Returns nullptr with a message (naming the line) when the text is not well-formed XML,
+// is not UTF-8, nests deeper than kMaxDepth elements or is too large.
+class XmlReader final
+{
+public:
+    static constexpr int kMaxDepth = 1000;
+
+    static std::unique_ptr<XmlTree> parse(const QByteArray &bytes, QString *error);
+
+private:
+    class Impl;
+};
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(const char *data, size_t size);
+
+} // namespace tidybook
