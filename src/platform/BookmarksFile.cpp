@@ -50,17 +50,18 @@ QByteArray serializeBookmarks(const XmlTree &tree, QString *error)
 bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error)
 {
     QString reason;
-    GVLog(5, "About to create temporary NSData.");
-    const QByteArray bytes = serializeBookmarks(tree, &reason);
-    if (bytes.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("the bookmarks could not be turned back into a property list: %1").arg(reason);
-        return false;
-    }
     SafeWriteOptions options;
     options.backupFolder = bookmarksBackupFolder();
     options.keepBackups = kBackupsKept;
-    if (!writeFileSafely(path, bytes, options, &reason)) {
+    const PlistFormat format = tree.sourceFormat() == XmlTree::SourceFormat::Binary ? PlistFormat::Binary : PlistFormat::Xml;
+    const auto produce = [&tree, format](ByteSink &sink, QString *produceError) {
+        QString why;
+        if (writePropertyList(tree, format, sink, &why))
+            return true;
+        *produceError = QStringLiteral("the bookmarks could not be turned back into a property list: %1").arg(why);
+        return false;
+    };
+    if (!writeFileSafely(path, produce, options, &reason)) {
         if (error)
             *error = reason;
         return false;

@@ -190,7 +190,8 @@ void requireEmpty(XmlNode element)
 class XmlWriter
 {
 public:
-    explicit XmlWriter(size_t sizeHint) { m_out.reserve(sizeHint); }
+    // With a sink, the text goes there whenever a megabyte has gathered; without, it all stays.
+    XmlWriter(qsizetype sizeHint, ByteSink *sink) : m_sink(sink) { m_out.reserve(sink ? kChunk + 64 * 1024 : sizeHint); }
 
     QByteArray run(const XmlTree &tree)
     {
@@ -200,11 +201,28 @@ public:
                      "<plist version=\"1.0\">\n");
         value(rootValue(tree), 0);
         m_out.append("</plist>\n");
-        return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
+        flush();
+        return std::move(m_out);
     }
 
+    bool sinkFailed() const { return m_sinkFailed; }
+
 private:
-    void indent(int depth) { m_out.append(static_cast<size_t>(depth), '\t'); }
+    static constexpr qsizetype kChunk = 1 << 20;
+
+    void flush()
+    {
+        if (!m_sink || m_out.isEmpty())
+            return;
+        if (!m_sink->write(m_out.constData(), static_cast<size_t>(m_out.size()))) {
+            m_sinkFailed = true;
+            throw Invalid("the file could not be written");
+        }
+        m_out.resize(0);
+    }
+
+    void append(std::string_view text) { m_out.append(text.data(), static_cast<qsizetype>(text.size())); }
+    void indent(int depth) { m_out.append(depth, '\t'); }
 
     void escaped(std::string_view text)
     {
@@ -213,11 +231,11 @@ private:
             const char c = text[i];
             if (c != '&' && c != '<' && c != '>')
                 continue;
-            m_out.append(text.data() + start, i - start);
+            append(text.substr(start, i - start));
             m_out.append(c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;");
             start = i + 1;
         }
-        m_out.append(text.data() + start, text.size() - start);
+        append(text.substr(start));
     }
 
     void simple(const char *tag, std::string_view text, int depth)
@@ -226,7 +244,7 @@ private:
         m_out += '<';
         m_out += tag;
         m_out += '>';
-        m_out.append(text);
+        append(text);
         m_out += "</";
         m_out += tag;
         m_out += ">\n";
@@ -247,14 +265,14 @@ private:
             produced += (i % 3 == 2) ? 2 : 1;
             if (produced - lineStart >= limit) {
                 indent(depth);
-                m_out.append(encoded, lineStart, produced - lineStart);
+                append(std::string_view(encoded).substr(lineStart, produced - lineStart));
                 m_out += '\n';
                 lineStart = produced;
             }
         }
         if (lineStart < encoded.size()) {
             indent(depth);
-            m_out.append(encoded, lineStart, std::string::npos);
+            append(std::string_view(encoded).substr(lineStart));
             m_out += '\n';
         }
         indent(depth);
@@ -275,6 +293,8 @@ private:
             }
             m_out.append("<dict>\n");
             for (const Entry &e : entries) {
+                if (m_out.size() >= kChunk)
+                    flush();
                 indent(depth + 1);
                 m_out.append("<key>");
                 escaped(e.key);
@@ -294,8 +314,11 @@ private:
                 return;
             }
             m_out.append("<array>\n");
-            for (const XmlNode &item : items)
+            for (const XmlNode &item : items) {
+                if (m_out.size() >= kChunk)
+                    flush();
                 value(item, depth + 1);
+            }
             indent(depth);
             m_out.append("</array>\n");
             return;
@@ -340,7 +363,9 @@ private:
         }
     }
 
-    std::string m_out;
+    QByteArray m_out;
+    ByteSink *m_sink;
+    bool m_sinkFailed = false;
 };
 
 // ---- binary ----
@@ -573,7 +598,7 @@ QByteArray writePropertyList(const XmlTree &tree, PlistFormat format, QString *e
     try {
         if (format == PlistFormat::Binary)
             return BinaryWriter().run(tree);
-        return XmlWriter(static_cast<size_t>(tree.nodeCount()) * 16 + 4096).run(tree);
+        return XmlWriter(tree.sizeHint(), nullptr).run(tree);
     } catch (const Invalid &e) {
         if (error)
             *error = QString::fromUtf8(e.what());
@@ -582,6 +607,26 @@ QByteArray writePropertyList(const XmlTree &tree, PlistFormat format, QString *e
             *error = QStringLiteral("not enough memory to write the property list");
     }
     return QByteArray();
+}
+
+bool writePropertyList(const XmlTree &tree, PlistFormat format, ByteSink &sink, QString *error)
+{
+    if (format == PlistFormat::Binary) {
+        const QByteArray bytes = writePropertyList(tree, format, error);
+        return !bytes.isEmpty() && sink.write(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    XmlWriter writer(0, &sink);
+    try {
+        writer.run(tree);
+        return true;
+    } catch (const Invalid &e) {
+        if (error && !writer.sinkFailed())
+            *error = QString::fromUtf8(e.what());
+    } catch (const std::bad_alloc &) {
+        if (error)
+            *error = QStringLiteral("not enough memory to write the property list");
+    }
+    return false;
 }
 
 } // namespace tidybook

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SafeFile.h"
 #include "platform/XmlTree.h"
 
 #include <QByteArray>
@@ -20,5 +21,10 @@ enum class PlistFormat { Xml, Binary };
 // the rendering fail; the result is then empty and error says why. Nothing is dropped or
 // changed silently: dates and reals are written as they stand in the tree.
 QByteArray writePropertyList(const XmlTree &tree, PlistFormat format, QString *error);
+
+// The same rendering, handed to sink piece by piece (the XML form in pieces of about a
+// megabyte, so that a large file never sits whole in memory). False when the tree cannot be
+// rendered (error says why) or the sink refused bytes.
+bool writePropertyList(const XmlTree &tree, PlistFormat format, ByteSink &sink, QString *error);
 
 } // namespace tidybook

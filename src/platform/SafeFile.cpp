@@ -74,8 +74,26 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
-// Writes bytes to a new temporary file beside path. Returns its name, or an empty string.
-QString writeTemporary(const QString &path, const QByteArray &bytes, mode_t mode, QString *error)
+class FileSink final : public ByteSink
+{
+public:
+    explicit FileSink(int fd) : m_fd(fd) {}
+    bool write(const char *data, std::size_t size) override
+    {
+        if (m_errorNumber)
+            return false;
+        return writeAll(m_fd, data, static_cast<qsizetype>(size), &m_errorNumber);
+    }
+    int errorNumber() const { return m_errorNumber; }
+
+private:
+    int m_fd;
+    int m_errorNumber = 0;
+};
+
+// Writes the produced bytes to a new temporary file beside path. Returns its name, or an
+// empty string.
+QString writeTemporary(const QString &path, const ByteProducer &produce, mode_t mode, QString *error)
 {
     const QFileInfo info(path);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + info.completeBaseName()
@@ -93,8 +111,17 @@ QString writeTemporary(const QString &path, const QByteArray &bytes, mode_t mode
     const QString temporary = QFile::decodeName(pattern);
     int errorNumber = 0;
     QString step;
-    if (!writeAll(fd, bytes.constData(), bytes.size(), &errorNumber)) {
+    FileSink sink(fd);
+    QString producerError;
+    const bool produced = produce(sink, &producerError);
+    if (sink.errorNumber()) {
+        errorNumber = sink.errorNumber();
         step = QStringLiteral("could not write the temporary file");
+    } else if (!produced) {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        *error = producerError;
+        return QString();
     } else if (::fchmod(fd, mode) != 0 && errno != EPERM) {
         errorNumber = errno;
         step = QStringLiteral("could not set the temporary file's permissions");
@@ -116,6 +143,11 @@ QString writeTemporary(const QString &path, const QByteArray &bytes, mode_t mode
         return QString();
     }
     return temporary;
+}
+
+ByteProducer bytesProducer(const QByteArray &bytes)
+{
+    return [bytes](ByteSink &sink, QString *) { return sink.write(bytes.constData(), static_cast<std::size_t>(bytes.size())); };
 }
 
 bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *error)
@@ -156,7 +188,7 @@ bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *e
         when = when.addMSecs(1);
     } while (QFile::exists(name));
     QString backupError;
-    const QString temporary = writeTemporary(name, bytes, 0600, &backupError);
+    const QString temporary = writeTemporary(name, bytesProducer(bytes), 0600, &backupError);
     if (temporary.isEmpty() || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(name).constData()) != 0) {
         if (!temporary.isEmpty())
             ::unlink(QFile::encodeName(temporary).constData());
@@ -190,7 +222,13 @@ void setSafeWriteFailureForTesting(SafeWriteStep step, int errorNumber)
     gFailErrno = errorNumber;
 }
 
-bool writeFileSafely(const QString &givenPath, const QByteArray &bytes, const SafeWriteOptions &options, QString *error)
+bool writeFileSafely(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options, QString *error)
+{
+    return writeFileSafely(path, bytesProducer(bytes), options, error);
+}
+
+bool writeFileSafely(const QString &givenPath, const ByteProducer &produce, const SafeWriteOptions &options,
+                     QString *error)
 {
     // A symbolic link is followed: the file it points to is replaced, the link stays.
     const QFileInfo given(givenPath);
@@ -202,7 +240,7 @@ bool writeFileSafely(const QString &givenPath, const QByteArray &bytes, const Sa
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
         mode = st.st_mode & 07777;
     GVLog(5, "About to write temp bookmarks file.");
-    const QString temporary = writeTemporary(path, bytes, mode, &message);
+    const QString temporary = writeTemporary(path, produce, mode, &message);
     if (temporary.isEmpty())
         return false;
     GVLog(5, "Wrote sorted bookmarks to temp output file.");

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
+
 namespace tidybook {
 
 // Replaces the file at path with bytes so that, whatever fails or whenever the process dies,
@@ -20,7 +23,20 @@ struct SafeWriteOptions
     int keepBackups = 20;
 };
 
+// Where a producer writes the new file's bytes, piece by piece.
+class ByteSink
+{
+public:
+    virtual ~ByteSink() = default;
+    // False when the bytes could not be written; the producer then stops.
+    virtual bool write(const char *data, std::size_t size) = 0;
+};
+
+// Produces the new bytes into the sink; false (with error set) abandons the write.
+using ByteProducer = std::function<bool(ByteSink &sink, QString *error)>;
+
 bool writeFileSafely(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options, QString *error);
+bool writeFileSafely(const QString &path, const ByteProducer &produce, const SafeWriteOptions &options, QString *error);
 
 // The steps at which tests make a write fail, with the error number the step then reports.
 enum class SafeWriteStep { CreateTemporary, Write, Sync, Close, Backup, Rename, None };

@@ -93,6 +93,27 @@ void appendUtf8(std::string &out, std::uint32_t cp)
     }
 }
 
+// About the number of '<' and '&' bytes, eight bytes at a time: never fewer (a borrow can make
+// the test count a neighbouring byte too, which only reserves a little more).
+size_t countMarkers(const char *data, size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - ones) & ~v & high; };
+    size_t count = 0;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        const std::uint64_t lt = zeroBytes(word ^ (ones * '<'));
+        const std::uint64_t amp = zeroBytes(word ^ (ones * '&'));
+        count += static_cast<size_t>(__builtin_popcountll(lt | amp));
+    }
+    for (; i < size; ++i)
+        count += data[i] == '<' || data[i] == '&';
+    return count;
+}
+
 } // namespace
 
 class XmlReader::Impl
@@ -193,6 +214,24 @@ void XmlReader::Impl::flushText(const char *at, const char *from, const char *to
 
 void XmlReader::Impl::text(const char *from, const char *to)
 {
+    if (from >= to)
+        return;
+    // Fast path, one pass: most texts hold no reference, and most between elements are blank.
+    bool blank = true;
+    const char *q = from;
+    for (; q < to; ++q) {
+        const char c = *q;
+        if (c == '&' || c == '\0')
+            break;
+        if (blank && !isSpace(c))
+            blank = false;
+    }
+    if (q == to) {
+        if (blank && top().dropsWhitespace)
+            return;
+        flushText(from, from, to, nullptr);
+        return;
+    }
     if (std::memchr(from, '\0', static_cast<size_t>(to - from)))
         fail(from, "the text holds a NUL byte");
     const char *segment = from;
@@ -462,9 +501,7 @@ std::unique_ptr<XmlTree> XmlReader::parse(const QByteArray &bytes, QString *erro
     }
     // Every node starts at a '<' or an '&', or is the text before one: reserving that many
     // records up front keeps the node table from being copied while it grows.
-    const size_t markers = static_cast<size_t>(std::count(data, data + size, '<'))
-                           + static_cast<size_t>(std::count(data, data + size, '&'));
-    tree->m_nodes.reserve(markers + 2);
+    tree->m_nodes.reserve(countMarkers(data, size) + 2);
     Impl impl(*tree, data, size, static_cast<size_t>(skip));
     try {
         impl.run();

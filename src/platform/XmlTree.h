@@ -92,6 +92,11 @@ public:
     std::uint32_t nodeCount() const { return static_cast<std::uint32_t>(m_nodes.size()); }
 
     SourceFormat sourceFormat() const { return m_sourceFormat; }
+    // About the size of the tree's XML text, for reserving output buffers.
+    qsizetype sizeHint() const
+    {
+        return m_source.size() + static_cast<qsizetype>(m_arena.size()) + static_cast<qsizetype>(m_nodes.size()) * 8 + 4096;
+    }
     void setSourceFormat(SourceFormat format) { m_sourceFormat = format; }
 
     // Raw attribute text of an element ("version=\"1.0\""), empty when it has none.
