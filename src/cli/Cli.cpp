@@ -22,7 +22,15 @@ struct Command
 };
 
 const std::array kCommands = {
-    Command{"outline", runOutline, "outline [--file PATH]      print the collections, folders and bookmarks"},
+    Command{"outline", runOutline, "outline [--file PATH]\n      print the collections, folders and bookmarks"},
+    Command{"sort", runSort,
+            "sort [--file PATH] [--set KEY=VALUE]... [--dry-run]\n      sort the bookmarks file with the stored settings"},
+    Command{"dupes", runDupes,
+            "dupes [--file PATH] [--set KEY=VALUE]... [--json]\n      list the pairs of bookmarks that share an address\n"
+            "  Tidybook dupes --delete-all [--file PATH]\n      delete one copy of every pair and save"},
+    Command{"prefs", runPrefs,
+            "prefs [--json]\n      print every setting and the schedule\n"
+            "  Tidybook prefs --set KEY=VALUE... --save\n      change settings and store them"},
 };
 
 bool isDiagnosticOption(const QString &arg) { return arg.startsWith(QStringLiteral("-v")) || arg.startsWith(QStringLiteral("-l")); }

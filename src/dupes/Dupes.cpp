@@ -1,0 +1,1 @@
+#include "dupes/Dupes.h"

@@ -1,0 +1,3 @@
+#pragma once
+
+// The duplicates engine (being written).

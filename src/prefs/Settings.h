@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tidybook {
+
+// The user's choices, read directly by the engines. Stored, defaulted and kept consistent by
+// PrefsController; what each one does is the business of the engine that reads it.
+
+extern int gSortBy;                              // a SortBy: kSortByTitle, kSortByURL, kSortByDomainHostPath
+extern bool gPutFoldersAtTop;
+extern bool gIgnoreDupesInDifferentCollections;
+extern bool gFilterIgnoredPrefixes;
+extern int gBookmarksBarMinLevel;
+extern int gBookmarksMenuMinLevel;
+extern int gBookmarksOthersMinLevel;
+extern int gBookmarksBarMaxLevel;                // never stored: 9999
+extern int gBookmarksMenuMaxLevel;               // never stored: 9999
+extern int gBookmarksOthersMaxLevel;             // never stored: 9999
+extern bool gSortCollectionsTop;
+extern bool gSortBookmarksBar;
+extern bool gSortBookmarksMenu;
+extern bool gSortBookmarksOthers;
+extern bool gSortOnLaunch;
+extern bool gAlwaysAnalyzeAfterSort;
+extern int gAutoSortVerbosity;
+extern QStringList gIgnoredPrefixes;             // each phrase with its trailing blank when it has one
+extern bool gAutoSort;                           // the schedule: kept in the crontab, not the store
+extern int gAutoSortHour;
+extern int gAutoSortMinute;
+
+constexpr int kMaxNestLevel = 9999;
+
+// The folder-title suffix that stops sorting inside a folder.
+extern QString kSuffixMarkingDoNotSort;
+
+// The running application's short version string, stored with the preferences.
+extern QString gCFBundleShortVersionString;
+
+// Keys of the two stored values that are not settings.
+extern QString keyVersionString;                  // "keyVersionString"
+extern const QString keyBookmarksPriorSecsSince2001; // "keyBookmarksPriorSecsSince2001"
+
+// Puts every global of this file back to its value at process start (tests).
+void resetSettingsForTesting();
+
+} // namespace tidybook

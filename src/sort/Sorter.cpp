@@ -1,0 +1,1 @@
+#include "sort/Sorter.h"

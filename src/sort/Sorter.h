@@ -1,0 +1,3 @@
+#pragma once
+
+// The sort engine (being written).
