@@ -1,0 +1,3 @@
+#pragma once
+
+// The hour:minute time control (being written).
