@@ -10,10 +10,10 @@ namespace {
 class UnattendedAlerts final : public AlertPresenter
 {
 public:
-    int runAlert(Kind, const QString &title, const QString &message, const QString &, const QString &) override
+    int runAlert(const Alert &alert) override
     {
-        GVLog(0, "%@: %@", title, message);
-        return 1;
+        GVLog(0, "%@ %@", alert.title, alert.message);
+        return alert.unattendedAnswer;
     }
     void beep() override {}
 };
@@ -22,11 +22,18 @@ UnattendedAlerts gUnattended;
 AlertPresenter *gAttached = nullptr;
 
 int run(AlertPresenter::Kind kind, const QString &titleKey, const QString &messageKey, const QString &defaultKey,
-        const QString &alternateKey)
+        const QString &alternateKey, int unattendedAnswer, const QString &detail)
 {
-    const QString defaultTitle = defaultKey.isEmpty() ? localizedString(QStringLiteral("OK")) : localizedString(defaultKey);
-    const QString alternateTitle = alternateKey.isEmpty() ? QString() : localizedString(alternateKey);
-    return alerts().runAlert(kind, localizedString(titleKey), localizedString(messageKey), defaultTitle, alternateTitle);
+    AlertPresenter::Alert alert;
+    alert.kind = kind;
+    alert.title = localizedString(titleKey);
+    alert.message = localizedString(messageKey);
+    if (!detail.isEmpty())
+        alert.message += QStringLiteral("\n\n") + detail;
+    alert.defaultButton = defaultKey.isEmpty() ? localizedString(QStringLiteral("OK")) : localizedString(defaultKey);
+    alert.alternateButton = alternateKey.isEmpty() ? QString() : localizedString(alternateKey);
+    alert.unattendedAnswer = unattendedAnswer;
+    return alerts().runAlert(alert);
 }
 
 } // namespace
@@ -36,15 +43,16 @@ AlertPresenter &alerts() { return gAttached ? *gAttached : gUnattended; }
 void attachAlerts(AlertPresenter *presenter) { gAttached = presenter; }
 
 int runCriticalAlert(const QString &titleKey, const QString &messageKey, const QString &defaultKey,
-                     const QString &alternateKey)
+                     const QString &alternateKey, int unattendedAnswer, const QString &detail)
 {
-    return run(AlertPresenter::Kind::Critical, titleKey, messageKey, defaultKey, alternateKey);
+    return run(AlertPresenter::Kind::Critical, titleKey, messageKey, defaultKey, alternateKey, unattendedAnswer, detail);
 }
 
 int runInformationalAlert(const QString &titleKey, const QString &messageKey, const QString &defaultKey,
-                          const QString &alternateKey)
+                          const QString &alternateKey, int unattendedAnswer)
 {
-    return run(AlertPresenter::Kind::Informational, titleKey, messageKey, defaultKey, alternateKey);
+    return run(AlertPresenter::Kind::Informational, titleKey, messageKey, defaultKey, alternateKey, unattendedAnswer,
+               QString());
 }
 
 void beep() { alerts().beep(); }

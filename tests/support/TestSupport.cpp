@@ -78,6 +78,28 @@ ScopedStringTable::ScopedStringTable(QHash<QString, QString> table) : m_table(st
 
 ScopedStringTable::~ScopedStringTable() { setStringTableForTesting(nullptr); }
 
+ScriptedAlerts::ScriptedAlerts(QList<int> answers) : m_answers(std::move(answers)) { attachAlerts(this); }
+
+ScriptedAlerts::~ScriptedAlerts() { attachAlerts(nullptr); }
+
+int ScriptedAlerts::runAlert(const Alert &alert)
+{
+    m_asked << alert;
+    if (m_answers.isEmpty()) {
+        ADD_FAILURE() << "unexpected alert: " << alert.title.toStdString() << " / " << alert.message.toStdString();
+        return alert.unattendedAnswer;
+    }
+    return m_answers.takeFirst();
+}
+
+QStringList ScriptedAlerts::titles() const
+{
+    QStringList result;
+    for (const Alert &a : m_asked)
+        result << a.title;
+    return result;
+}
+
 int runTidybook(const QStringList &args, QByteArray *out, QByteArray *err, const QStringList &extraEnvironment,
                 int timeoutMs)
 {

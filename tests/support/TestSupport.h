@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Alerts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -60,6 +62,26 @@ public:
 
 private:
     QHash<QString, QString> m_table;
+};
+
+// Answers alerts from a script while it lives, and records every alert asked.
+class ScriptedAlerts final : public AlertPresenter
+{
+public:
+    explicit ScriptedAlerts(QList<int> answers = {});
+    ~ScriptedAlerts() override;
+    int runAlert(const Alert &alert) override;
+    void beep() override { ++m_beeps; }
+    void answerNext(int answer) { m_answers << answer; }
+    // The titles of the alerts asked, in order.
+    QStringList titles() const;
+    QList<Alert> asked() const { return m_asked; }
+    int beeps() const { return m_beeps; }
+
+private:
+    QList<int> m_answers;
+    QList<Alert> m_asked;
+    int m_beeps = 0;
 };
 
 // Runs the built Tidybook executable with the arguments; returns its exit status and fills

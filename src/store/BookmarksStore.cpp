@@ -1,0 +1,142 @@
+#include "store/BookmarksStore.h"
+
+#include "platform/Alerts.h"
+#include "platform/BookmarksFile.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Progress.h"
+#include "prefs/PrefsController.h"
+#include "prefs/Settings.h"
+
+namespace tidybook {
+
+QString gBookmarksFilePath;
+
+BookmarksStore::BookmarksStore() = default;
+
+BookmarksStore::~BookmarksStore() = default;
+
+PrefsController *BookmarksStore::prefs() const { return m_prefs ? m_prefs : prefsController; }
+
+FileStamp BookmarksStore::stampNow() const { return fileStamp(gBookmarksFilePath); }
+
+int BookmarksStore::bookmarksOnDiskSecsSince2001()
+{
+    GVLog(5, "gBookmarksFilePath = %@\n", gBookmarksFilePath);
+    const FileStamp stamp = stampNow();
+    if (stamp.exists) {
+        const int secs = secsSince2001FromNanoseconds(stamp.modifiedNanoseconds);
+        GVLog(5, "bookmarksModSecsSince2001 = %f", static_cast<double>(stamp.modifiedNanoseconds) / 1e9 - static_cast<double>(kUnixTimeOf2001));
+        return secs;
+    }
+    progress().stop();
+    runCriticalAlert(QStringLiteral("Big Problem!"), QStringLiteral("Can't read bookmarks modification date warning"));
+    GVLog(3, "Could not read modification date from Bookmarks.plist.");
+    return 0;
+}
+
+bool BookmarksStore::bookmarksTreeIsSynchronized()
+{
+    if (!m_tree)
+        return false;
+    if (bookmarksOnDiskSecsSince2001() != m_treeSecs)
+        return false;
+    // Same second: the full stamp tells a rewrite within that second from no change at all.
+    return stampNow() == m_treeStamp;
+}
+
+bool BookmarksStore::refreshBookmarksTree()
+{
+    if (bookmarksTreeIsSynchronized())
+        return true;
+    return readBookmarksFileToTree();
+}
+
+bool BookmarksStore::readBookmarksFileToTree()
+{
+    progress().startAndShowLocalizedString(QStringLiteral("reading..."));
+    // The time is taken before the read: a change made while reading leaves the tree out of
+    // date, and the next refresh reads again.
+    m_treeSecs = bookmarksOnDiskSecsSince2001();
+    m_treeStamp = stampNow();
+    bool result = false;
+    for (;;) {
+        QString error;
+        std::unique_ptr<XmlTree> tree = readBookmarksFile(gBookmarksFilePath, &error);
+        ++m_readCount;
+        if (m_tree)
+            m_replacedTrees.push_back(std::move(m_tree));
+        m_tree = std::move(tree);
+        if (m_tree) {
+            result = true;
+            if (m_newTreeHandler)
+                m_newTreeHandler(m_tree->root());
+            break;
+        }
+        GVLog(3, "Could not read data from Bookmarks.plist.");
+        GVLog(4, "%@", error);
+        const int answer = runCriticalAlert(QStringLiteral("Big Problem!"), QStringLiteral("Can't read bookmarks file warning"),
+                                            QStringLiteral("Cancel"), QStringLiteral("Retry"), 1, error);
+        if (answer != 0)
+            break;
+        // Retry: the file may have been repaired meanwhile; its time is taken again.
+        m_treeSecs = bookmarksOnDiskSecsSince2001();
+        m_treeStamp = stampNow();
+    }
+    progress().stop();
+    return result;
+}
+
+bool BookmarksStore::writeBookmarksTreeToFile()
+{
+    progress().startAndShowLocalizedString(QStringLiteral("writing..."));
+    bool result = true;
+    if (!bookmarksTreeIsSynchronized()) {
+        GVLog(5, "About to alert user about bookmarks file conflict.");
+        // Nobody there to answer: keep what the browser wrote.
+        const int answer = runCriticalAlert(QStringLiteral("Bookmarks File Conflict!"), QStringLiteral("File Overwrite warning"),
+                                            QStringLiteral("Write"), QStringLiteral("Cancel"), 0);
+        result = answer != 0;
+    }
+    if (result && m_tree) {
+        GVLog(5, "OK to write.");
+        QString error;
+        if (writeBookmarksFile(*m_tree, gBookmarksFilePath, &error)) {
+            GVLog(5, "Replaced old bookmarks at \"%@\" with sorted bookmarks.", gBookmarksFilePath);
+            m_treeSecs = bookmarksOnDiskSecsSince2001();
+            m_treeStamp = stampNow();
+        } else {
+            // The file is as it was, but the tree in memory holds changes the file does not:
+            // it must not pass for the file, so it is read again before it is used.
+            GVLog(3, "Could not write Bookmarks.plist: %@", error);
+            m_treeSecs = 0;
+            m_treeStamp = FileStamp();
+            progress().stop();
+            runCriticalAlert(QStringLiteral("Could Not Save Bookmarks!"), QStringLiteral("Write failed warning"),
+                             QString(), QString(), 1, error);
+            result = false;
+        }
+    } else if (result) {
+        result = false; // nothing to write
+    }
+    progress().stop();
+    return result;
+}
+
+bool BookmarksStore::bookmarksAreSorted()
+{
+    int stored = 0;
+    if (PrefsController *p = prefs())
+        p->getIntegerPref(stored, keyBookmarksPriorSecsSince2001);
+    return stored == bookmarksOnDiskSecsSince2001();
+}
+
+void BookmarksStore::updateSortTimeToMatchLastWrite()
+{
+    if (PrefsController *p = prefs()) {
+        p->setIntegerPref(keyBookmarksPriorSecsSince2001, bookmarksOnDiskSecsSince2001());
+        p->synchronize();
+    }
+}
+
+} // namespace tidybook

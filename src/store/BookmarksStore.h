@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/FileTimes.h"
+#include "platform/XmlTree.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tidybook {
+
+class PrefsController;
+
+// The absolute path of the bookmarks file (the home folder followed by
+// "/Library/Safari/Bookmarks.plist" unless told otherwise), set once at launch.
+extern QString gBookmarksFilePath;
+
+// The one parsed copy of the bookmarks file, and the modification-time bookkeeping that says
+// whether it is still the file on disk, whether the file has been sorted since it last changed,
+// and whether it must be read again before a command.
+//
+// The browser may rewrite the file at any moment. Besides the file's modification time in whole
+// seconds (which the stored sort time uses), the store remembers the file's full stamp (time to
+// the nanosecond, size, inode): a change within the same second is still a change.
+//
+// Questions go to the user through the platform's alerts, progress through progress().
+class BookmarksStore
+{
+public:
+    BookmarksStore();
+    virtual ~BookmarksStore();
+    BookmarksStore(const BookmarksStore &) = delete;
+    BookmarksStore &operator=(const BookmarksStore &) = delete;
+
+    // The file's modification time now, in seconds since 2001; 0 after telling the user that it
+    // cannot be read.
+    int bookmarksOnDiskSecsSince2001();
+    int bookmarksTreeSecsSince2001() const { return m_treeSecs; }
+    // A tree is held and the file on disk is still the one it was read from (or written as).
+    bool bookmarksTreeIsSynchronized();
+    // Reads and parses the file into the tree, offering Retry/Cancel when it cannot be parsed.
+    bool readBookmarksFileToTree();
+    // True at once when synchronized, otherwise reads the file.
+    bool refreshBookmarksTree();
+    // Writes the tree back (asking first when the file changed on disk since it was read).
+    // False when the user declined or the write failed (the user is told; the file is then
+    // untouched and the tree will be read again before it is used).
+    bool writeBookmarksTreeToFile();
+    // The file's time now equals the stored sort time.
+    bool bookmarksAreSorted();
+    // Stores the file's time now as the sort time and flushes the preferences.
+    void updateSortTimeToMatchLastWrite();
+
+    // The tree held, or nullptr. Owned here; engines keep XmlNode handles into it.
+    XmlTree *bookmarksTree() const { return m_tree.get(); }
+    // Called after every successful read with the new tree's root (the duplicates engine's setRoot).
+    void setNewTreeHandler(std::function<void(XmlNode root)> handler) { m_newTreeHandler = std::move(handler); }
+    // Trees replaced by a read stay alive until this is called: the duplicates engine may still
+    // hold handles into them until it analyses again.
+    void releaseReplacedTrees() { m_replacedTrees.clear(); }
+    // How many times the file was parsed (for tests and diagnostics).
+    int readCount() const { return m_readCount; }
+
+    // The preferences model that keeps the stored sort time (nullptr: the global prefsController).
+    void setPrefs(PrefsController *prefs) { m_prefs = prefs; }
+
+private:
+    PrefsController *prefs() const;
+    // The file's stamp now, or a stamp with exists false.
+    FileStamp stampNow() const;
+
+    std::unique_ptr<XmlTree> m_tree;
+    std::vector<std::unique_ptr<XmlTree>> m_replacedTrees;
+    int m_treeSecs = 0;
+    FileStamp m_treeStamp;
+    int m_readCount = 0;
+    std::function<void(XmlNode)> m_newTreeHandler;
+    PrefsController *m_prefs = nullptr;
+};
+
+} // namespace tidybook
