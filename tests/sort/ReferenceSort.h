@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/XmlTree.h"
+
+#include <QString>
+
+namespace tidybook::reference {
+
+// The sort written the plain way, as an oracle for the engine: every comparison walks both items
+// for their keys and compares the texts with QString (case-insensitive compare, replace) and QUrl,
+// and every list is sorted with XmlTree::sortChildren (a stable sort). Reads the same settings
+// globals and counts the same failure counters as the engine.
+
+int compareBranches(XmlNode a, XmlNode b);
+int compareByDomainHostPath(const QString &s1, const QString &s2);
+QString filterName(const QString &s);
+void sortBookmarksTree(XmlNode root);
+
+} // namespace tidybook::reference

@@ -1,0 +1,190 @@
+// "Tidybook sort", run as the built program on copies of a small bookmarks file.
+#include "TestSupport.h"
+
+#include "platform/BookmarkWalk.h"
+#include "platform/BookmarksFile.h"
+#include "platform/FileTimes.h"
+#include "platform/PlistWriter.h"
+#include "prefs/PrefsController.h"
+#include "prefs/Settings.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tidybook;
+
+namespace {
+
+const QString kFixture = QStringLiteral("sort/Unsorted.plist");
+
+QString s(const char *text) { return QString::fromUtf8(text); }
+
+// The names in the item list of the folder at path ("BookmarksBar/News") of the file.
+QStringList namesIn(const QString &file, const QString &path)
+{
+    QString error;
+    const std::unique_ptr<XmlTree> tree = readBookmarksFile(file, &error);
+    EXPECT_TRUE(tree) << error.toStdString();
+    if (!tree)
+        return {};
+    XmlNode current = tree->root();
+    const auto arrayIn = [](XmlNode n) {
+        for (XmlNode c = n.firstChild(); c; c = c.nextSibling())
+            if (c.isElement("array"))
+                return c;
+        return XmlNode();
+    };
+    for (XmlNode c = current.firstChild(); c; c = c.nextSibling())
+        if (c.isElement("plist"))
+            current = arrayIn(c.firstChild());
+    for (const QString &name : path.split(u'/')) {
+        XmlNode next;
+        for (XmlNode item = current.firstChild(); item; item = item.nextSibling())
+            if (GetTargetString(item, kSortByTitle).text == name)
+                next = arrayIn(item);
+        current = next;
+    }
+    QStringList names;
+    for (XmlNode item = current.firstChild(); item; item = item.nextSibling())
+        names << GetTargetString(item, kSortByTitle).text.value_or(QString());
+    return names;
+}
+
+int sortCommand(QStringList args, QByteArray *out, QByteArray *err)
+{
+    args.prepend(QStringLiteral("sort"));
+    return test::runTidybook(args, out, err);
+}
+
+} // namespace
+
+TEST(SortCommand, SortsTheFileThenFindsItInOrderAndRemembersWhen)
+{
+    QTemporaryDir dir;
+    const QString file = test::copyFixture(kFixture, dir.path());
+    QByteArray out, err;
+    ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith("Sorted ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  7 bookmarks and 3 folders seen\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  4 item lists sorted, 3 changed order, 6 items moved\n")) << out.toStdString();
+    EXPECT_EQ(namesIn(file, s("BookmarksBar")), QStringList({s("apple"), s("News"), s("Weather")}));
+    EXPECT_EQ(namesIn(file, s("BookmarksBar/News")), QStringList({s("Tagesschau"), s("The Guardian"), s("Ärzte & Kliniken")}));
+    EXPECT_EQ(namesIn(file, s("BookmarksMenu")), QStringList({s("Maps"), s("Recipes")}));
+
+    PrefsController prefs;
+    int stored = 0;
+    EXPECT_TRUE(prefs.getIntegerPref(stored, keyBookmarksPriorSecsSince2001));
+    EXPECT_EQ(stored, modificationSecsSince2001(file).value_or(-1));
+
+    // Sorted already: nothing is written.
+    const QByteArray sorted = test::readFile(file);
+    const FileStamp stamp = fileStamp(file);
+    ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("is already in order: nothing written.")) << out.toStdString();
+    EXPECT_EQ(test::readFile(file), sorted);
+    EXPECT_EQ(fileStamp(file), stamp);
+}
+
+TEST(SortCommand, DryRunWithSettingsListsTheListsThatWouldChangeAndWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString file = test::copyFixture(kFixture, dir.path());
+    const QByteArray original = test::readFile(file);
+    {
+        PrefsController prefs;
+        prefs.setIntegerPref(keyBookmarksPriorSecsSince2001, -7);
+        prefs.synchronize();
+    }
+    QByteArray out, err;
+    ASSERT_EQ(sortCommand({QStringLiteral("--file"), file, QStringLiteral("--dry-run"), QStringLiteral("--set"),
+                           QStringLiteral("keySortBy=2"), QStringLiteral("--set=sortMenu=false"), QStringLiteral("--set"),
+                           QStringLiteral("sortEverything=no")},
+                          &out, &err),
+              0)
+        << err.toStdString();
+    const QString text = QString::fromUtf8(out);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Dry run on "))) << text.toStdString();
+    // By domain: the local file has no host (counted per comparison), folders go first.
+    EXPECT_TRUE(text.contains(QStringLiteral("(addresses of local files, such as \"file:///...\", have no host)"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Lists that would change:\n  BookmarksBar/News\n  BookmarksBar\n"))) << text.toStdString();
+    EXPECT_EQ(test::readFile(file), original);
+    PrefsController prefs;
+    int stored = 0;
+    EXPECT_TRUE(prefs.getIntegerPref(stored, keyBookmarksPriorSecsSince2001));
+    EXPECT_EQ(stored, -7);
+}
+
+TEST(SortCommand, UsageErrorsNameTheProblemAndTouchNothing)
+{
+    QTemporaryDir dir;
+    const QString file = test::copyFixture(kFixture, dir.path());
+    const QByteArray original = test::readFile(file);
+    struct Case
+    {
+        QStringList args;
+        const char *named;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--set"), QStringLiteral("noSuchSetting=1")}, "noSuchSetting"},
+        {{QStringLiteral("--set"), QStringLiteral("keySortBy=7")}, "keySortBy"},
+        {{QStringLiteral("--set"), QStringLiteral("sortBar=maybe")}, "sortBar"},
+        {{QStringLiteral("--set"), QStringLiteral("ignoredPrefixes=[1]")}, "ignoredPrefixes"},
+        {{QStringLiteral("--set"), QStringLiteral("sortBar")}, "KEY=VALUE"},
+        {{QStringLiteral("--set")}, "--set"},
+        {{QStringLiteral("--frobnicate")}, "--frobnicate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        QByteArray err;
+        EXPECT_EQ(sortCommand(QStringList{QStringLiteral("--file"), file} + c.args, nullptr, &err), 2);
+        EXPECT_TRUE(err.contains(c.named)) << err.toStdString();
+        EXPECT_TRUE(err.contains("usage: Tidybook sort")) << err.toStdString();
+    }
+    EXPECT_EQ(test::readFile(file), original);
+}
+
+TEST(SortCommand, UnreadableOrUnwritableFilesAreReportedAndLeftAsTheyWere)
+{
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath(QStringLiteral("garbage.plist"));
+    test::writeFile(garbage, "<plist><dict><key>Children</key><array>");
+    QByteArray err;
+    EXPECT_EQ(sortCommand({QStringLiteral("--file"), garbage}, nullptr, &err), 3);
+    EXPECT_TRUE(err.contains("could not read the bookmarks file")) << err.toStdString();
+    EXPECT_EQ(test::readFile(garbage), QByteArray("<plist><dict><key>Children</key><array>"));
+    EXPECT_EQ(sortCommand({QStringLiteral("--file"), dir.filePath(QStringLiteral("missing.plist"))}, nullptr, &err), 3);
+
+    // An entity that no property list can hold: the order changes, but the file cannot be written.
+    const QString odd = dir.filePath(QStringLiteral("odd.plist"));
+    const QByteArray oddBytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [ <!ENTITY brand \"Acme\"> ]>\n"
+                                "<plist version=\"1.0\"><dict><key>Children</key><array>"
+                                "<dict><key>Children</key><array>"
+                                "<dict><key>URIDictionary</key><dict><key>title</key><string>Zed &brand;</string></dict>"
+                                "<key>URLString</key><string>https://b.example.com/</string></dict>"
+                                "<dict><key>URIDictionary</key><dict><key>title</key><string>Alpha</string></dict>"
+                                "<key>URLString</key><string>https://a.example.com/</string></dict>"
+                                "</array><key>Title</key><string>BookmarksBar</string></dict>"
+                                "</array></dict></plist>\n";
+    test::writeFile(odd, oddBytes);
+    QByteArray out;
+    EXPECT_EQ(sortCommand({QStringLiteral("--file"), odd}, &out, &err), 4);
+    EXPECT_TRUE(err.contains("could not write")) << err.toStdString();
+    EXPECT_TRUE(err.contains("unchanged")) << err.toStdString();
+    EXPECT_EQ(test::readFile(odd), oddBytes);
+}
+
+TEST(SortCommand, ABinaryFileStaysBinary)
+{
+    QTemporaryDir dir;
+    QString error;
+    const std::unique_ptr<XmlTree> tree = parseBookmarksData(test::readFixture(kFixture), &error);
+    ASSERT_TRUE(tree) << error.toStdString();
+    const QString file = dir.filePath(QStringLiteral("Bookmarks.plist"));
+    test::writeFile(file, writePropertyList(*tree, PlistFormat::Binary, &error));
+    ASSERT_TRUE(test::readFile(file).startsWith("bplist00"));
+    QByteArray out, err;
+    ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(test::readFile(file).startsWith("bplist00"));
+    EXPECT_EQ(namesIn(file, s("BookmarksBar")), QStringList({s("apple"), s("News"), s("Weather")}));
+}
