@@ -3,18 +3,133 @@
 #include "platform/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "platform/Strings.h"
+#include "prefs/IgnoredPrefixesTable.h"
 #include "prefs/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSettings>
+
+#include <climits>
+#include <optional>
 
 namespace tidybook {
 
 PrefsController *prefsController = nullptr;
 
-PrefsController::PrefsController() { GVLog(5, "prefsController initWithWindowNibName"); }
+namespace {
 
-PrefsController::~PrefsController() = default;
+// Reading typed values back. The store keeps types on macOS; the INI file used elsewhere gives
+// every scalar back as text, so a value's type is decided here, by what the key must hold.
+// Anything else (text where a number belongs, a list where a flag belongs, ...) reads as absent.
+
+std::optional<bool> storedBool(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == u"true")
+            return true;
+        if (text == u"false")
+            return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> storedInt(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        bool ok = false;
+        const qlonglong wide = value.toLongLong(&ok);
+        if (ok && wide >= INT_MIN && wide <= INT_MAX
+            && !(value.typeId() == QMetaType::ULongLong && value.toULongLong() > INT_MAX))
+            return static_cast<int>(wide);
+        return std::nullopt;
+    }
+    case QMetaType::QString: {
+        bool ok = false;
+        const int number = value.toString().toInt(&ok, 10);
+        if (ok)
+            return number;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// present: whether the key exists. The INI backend writes an empty list as an invalid value
+// ("@Invalid()"), so a key that exists with no value is the empty list.
+std::optional<QStringList> storedStringList(const QVariant &value, bool present)
+{
+    if (!present)
+        return std::nullopt;
+    if (!value.isValid())
+        return QStringList();
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    if (value.typeId() == QMetaType::QVariantList) {
+        QStringList list;
+        const QVariantList items = value.toList();
+        for (const QVariant &item : items) {
+            if (item.typeId() != QMetaType::QString)
+                return std::nullopt;
+            list << item.toString();
+        }
+        return list;
+    }
+    return std::nullopt;
+}
+
+// The INI backend writes a one-item string list exactly like a plain string, and reads it back
+// as one; a one-item variant list keeps its type there. Other lengths are plain string lists.
+QVariant storableStringList(const QStringList &list)
+{
+    if (list.size() == 1)
+        return QVariantList{list.first()};
+    return list;
+}
+
+QString typeName(PrefsController::SettingType type)
+{
+    switch (type) {
+    case PrefsController::SettingType::Bool:
+        return QStringLiteral("true or false");
+    case PrefsController::SettingType::Int:
+        return QStringLiteral("a whole number");
+    case PrefsController::SettingType::StringList:
+        return QStringLiteral("a list of strings");
+    }
+    return QString();
+}
+
+} // namespace
+
+PrefsController::PrefsController()
+    : m_store(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tidybook"),
+                                          QStringLiteral("Tidybook"))),
+      m_table(std::make_unique<IgnoredPrefixesTable>(*this))
+{
+    GVLog(5, "prefsController initWithWindowNibName");
+    newItemPlaceholderPhrase = localizedString(QStringLiteral("keyNewItemPlaceholder"));
+    GVLog(5, "Got localized newItemPlaceholderPhrase = %@", newItemPlaceholderPhrase);
+}
+
+PrefsController::~PrefsController()
+{
+    if (prefsController == this)
+        prefsController = nullptr;
+}
 
 std::vector<PrefsController::Setting> PrefsController::settings()
 {
@@ -160,6 +275,11 @@ void PrefsController::setEachPrefToDefault()
     GVLog(4, "Using default prefs, including ignoredPrefixes from Localization.strings.\n");
     setIntegerPref(keyBookmarksPriorSecsSince2001, 0);
     synchronize();
+    setEachSettingToDefault();
+}
+
+void PrefsController::setEachSettingToDefault()
+{
     GVLog(5, "Removing all objects from gIgnoredPrefixes.");
     gIgnoredPrefixes.clear();
     for (int n = 0;; ++n) {
@@ -181,32 +301,157 @@ void PrefsController::setEachPrefToDefault()
     setDependentPrefsConsistently();
 }
 
-// ---- the store (to be completed: user-defaults store, crontab) ----
+// ---- the store ----
 
 bool PrefsController::readEachPref()
 {
+    bool found = true;
+    m_unreadablePrefs.clear();
+    const auto noteUnreadable = [this](const Setting &s) {
+        m_unreadablePrefs << s.key;
+        GVLog(3, "The stored value of \"%@\" is not %@; it counts as missing.\n", s.key, typeName(s.type));
+    };
+
+    for (const Setting &s : settings()) {
+        if (s.type != SettingType::StringList)
+            continue;
+        const bool present = m_store->contains(s.key);
+        const std::optional<QStringList> list = storedStringList(m_store->value(s.key), present);
+        if (list) {
+            *s.listValue = *list;
+        } else {
+            if (present)
+                noteUnreadable(s);
+            GVLog(5, "Did not find ignoredPrefixes in prefs file.\n");
+            found = false; // the list keeps what it held
+        }
+    }
+
+    for (const Setting &s : settings()) {
+        if (s.inCrontab || s.type == SettingType::StringList)
+            continue;
+        bool ok = false;
+        if (s.type == SettingType::Int) {
+            int value = 0;
+            ok = getIntegerPref(value, s.key);
+            if (ok) {
+                *s.intValue = value;
+            } else if (s.key == keyAutoSortVerbosity) {
+                // Versions before 3.9 kept the verbosity in their crontab line only; for them
+                // the key's absence is expected, and the crontab read below may supply it.
+                const GVVersionNumbers previous = getPreviousVersion();
+                GVLog(5, "Previous version is %i.%i.\n", previous.major, previous.minor);
+                if (previous.major > 3 || (previous.major == 3 && previous.minor >= 9)) {
+                    gAutoSortVerbosity = 2;
+                    found = false;
+                } else {
+                    gAutoSortVerbosity = value;
+                }
+            } else {
+                *s.intValue = s.defaultValue.toInt();
+                found = false;
+            }
+        } else {
+            bool value = false;
+            ok = getBooleanPref(value, s.key);
+            *s.boolValue = ok ? value : s.defaultValue.toBool();
+            if (!ok)
+                found = false;
+        }
+        if (!ok && m_store->contains(s.key))
+            noteUnreadable(s);
+    }
+
+    readCronData();
+    parseCronDataToGetOurAutoSortPrefs();
     setDependentPrefsConsistently();
-    return false;
+    return found;
 }
 
-void PrefsController::saveToFile()
+bool PrefsController::storeIsEmpty()
+{
+    if (m_store->contains(keyVersionString))
+        return false;
+    for (const Setting &s : settings())
+        if (!s.inCrontab && m_store->contains(s.key))
+            return false;
+    return true;
+}
+
+bool PrefsController::saveToFile(QString *error)
 {
     m_prefsChangedAfterLastSort = true;
+    GVLog(5, "Saving prefs to file.\n");
     setDependentPrefsConsistently();
+
+    m_store->setValue(keyIgnoredPrefixes, storableStringList(gIgnoredPrefixes));
+    GVLog(5, "Writing \"%@\" to keyVersionString in prefs.\n", gCFBundleShortVersionString);
+    m_store->setValue(keyVersionString, gCFBundleShortVersionString);
+    for (const Setting &s : settings()) {
+        if (s.inCrontab)
+            continue;
+        if (s.type == SettingType::Bool)
+            setBooleanPref(s.key, *s.boolValue);
+        else if (s.type == SettingType::Int)
+            setIntegerPref(s.key, *s.intValue);
+    }
+
+    QStringList problems;
+    if (!readCronData()) {
+        // Rewriting from stale or missing text would drop the user's other lines.
+        GVLog(3, "The crontab was not rewritten because it could not be read; the schedule was not saved.\n");
+        problems << QStringLiteral("the crontab could not be read, so it was left as it was and the schedule was not saved");
+    } else {
+        parseCronDataForOthersLinesAndCopyThemToCrontabLines();
+        bool composed = false;
+        QString why;
+        if (composeCrontab(&composed, &why) == m_cronData && composed) {
+            GVLog(5, "The crontab already holds this schedule; it was left as it was.\n");
+        } else if (!writeCrontab(&why)) {
+            problems << why;
+        }
+    }
+
+    if (!synchronize())
+        problems << QStringLiteral("the preferences could not be written to %1").arg(m_store->fileName());
+    if (error)
+        *error = problems.join(QStringLiteral("; "));
+    return problems.isEmpty();
 }
 
-bool PrefsController::getIntegerPref(int &value, const QString &)
+bool PrefsController::getIntegerPref(int &value, const QString &key)
 {
-    value = 0;
-    return false;
+    const std::optional<int> stored = storedInt(m_store->value(key));
+    value = stored.value_or(0);
+    return stored.has_value();
 }
 
-void PrefsController::setBooleanPref(const QString &, bool) {}
+bool PrefsController::getBooleanPref(bool &value, const QString &key)
+{
+    const std::optional<bool> stored = storedBool(m_store->value(key));
+    value = stored.value_or(false);
+    return stored.has_value();
+}
 
-void PrefsController::setIntegerPref(const QString &, int) {}
+void PrefsController::setBooleanPref(const QString &key, bool value) { m_store->setValue(key, value); }
 
-void PrefsController::synchronize() {}
+void PrefsController::setIntegerPref(const QString &key, int value) { m_store->setValue(key, QVariant(value)); }
 
-GVVersionNumbers PrefsController::getPreviousVersion() { return GVVersionNumbers(); }
+bool PrefsController::synchronize()
+{
+    m_store->sync();
+    // A format error only says that some lines of the old file could not be read; the file is
+    // written all the same.
+    if (m_store->status() == QSettings::AccessError) {
+        GVLog(3, "Could not write the preferences to %@.\n", m_store->fileName());
+        return false;
+    }
+    return true;
+}
 
+GVVersionNumbers PrefsController::getPreviousVersion()
+{
+    const QVariant stored = m_store->value(keyVersionString);
+    return GVSeparateVersionString(stored.typeId() == QMetaType::QString ? stored.toString() : QString());
+}
 } // namespace tidybook

@@ -2,13 +2,24 @@
 
 #include "platform/Version.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
+class QAbstractTableModel;
+class QSettings;
+class QTime;
+
 namespace tidybook {
+
+class IgnoredPrefixesTable;
 
 // The window half of the preferences (the preferences window) implements this and attaches
 // itself; the model calls it whenever the settings change under it.
@@ -16,13 +27,25 @@ class PrefsView
 {
 public:
     virtual ~PrefsView() = default;
+    // Shows every setting in its control. Also rebuilds the ignored-phrase rows from
+    // gIgnoredPrefixes (syncIgnoredPrefixesToView), which drops the table's unsaved edits.
     virtual void updateWindow() = 0;
+};
+
+// One row of the ignored-phrase table: an entry of gIgnoredPrefixes without its one trailing
+// blank, and whether it had that blank.
+struct IgnoredPrefixRow
+{
+    QString phrase;
+    bool trailingSpace = false;
+    bool operator==(const IgnoredPrefixRow &) const = default;
 };
 
 // The preferences model: every setting's key, default and consistency rule, loading them from
 // the user-defaults store, saving them (and the daily schedule in the crontab), the list of
-// ignored title phrases, and the flag that says whether the preferences were saved after the
-// last sort. One instance, kept in prefsController. Qt Core only: the command line uses it too.
+// ignored title phrases with the table that edits it, and the flag that says whether the
+// preferences were saved after the last sort. One instance, kept in prefsController. Qt Core
+// only: the command line uses it too.
 class PrefsController
 {
 public:
@@ -60,22 +83,41 @@ public:
     bool othersAll = true;
     bool sortEverything = true;
 
-    // Loads every setting from the store (and the schedule from the crontab), then applies the
-    // consistency rules. True when every key was found with a value of the right type.
-    bool readEachPref();
-    // Every setting to its default (the schedule on at 12:15, the default phrase list).
-    void setEachPrefToDefault();
-    // Stores every setting, rewrites the crontab, flushes the store; marks the preferences as
-    // changed after the last sort.
-    void saveToFile();
+    // ---- loading and saving ------------------------------------------------------------
 
-    // One scalar of the store. getIntegerPref answers whether the key holds an integer (value
-    // 0 when it does not). The setters do not flush the store.
+    // Loads every setting from the store and the schedule from the crontab, then applies the
+    // consistency rules. True when every key was found with a value of the right type; a key
+    // that is missing or holds a value of another type gets its default (see the .cpp for the
+    // verbosity and the phrase list). Never fails otherwise.
+    bool readEachPref();
+    // The keys that the last readEachPref found holding a value of the wrong type.
+    QStringList unreadablePrefs() const { return m_unreadablePrefs; }
+    // Whether the store holds none of the settings (nothing was ever saved).
+    bool storeIsEmpty();
+    // Every setting to its default (the schedule on at 12:15, the default phrase list). Stores
+    // only keyBookmarksPriorSecsSince2001 = 0; the crontab is not touched.
+    void setEachPrefToDefault();
+    // The same in memory only: every setting and the phrase list to their defaults, then the
+    // consistency rules. Nothing is stored.
+    void setEachSettingToDefault();
+    // Stores every setting and the version, rewrites the crontab, flushes the store; marks the
+    // preferences as changed after the last sort. False, with error telling what, when the
+    // crontab could not be read (it is then left exactly as it was, and the schedule is not
+    // saved), could not be installed, or the store could not be written. The other parts are
+    // still done.
+    bool saveToFile(QString *error = nullptr);
+
+    // One scalar of the store. getIntegerPref answers whether the key holds a 32-bit integer
+    // (value 0 when it does not); getBooleanPref whether it holds a boolean (value false when
+    // not). The setters do not flush the store.
     bool getIntegerPref(int &value, const QString &key);
+    bool getBooleanPref(bool &value, const QString &key);
     void setBooleanPref(const QString &key, bool value);
     void setIntegerPref(const QString &key, int value);
-    // Writes what the store holds in memory to disk.
-    void synchronize();
+    // Writes what the store holds in memory to disk. False when the file could not be written.
+    bool synchronize();
+    // The user-defaults store itself (its file, for messages and tests).
+    QSettings &store() { return *m_store; }
 
     // The consistency rules, then a refresh of the attached window.
     void setDependentPrefsConsistently();
@@ -111,9 +153,101 @@ public:
     // consistency rules are not applied here.
     bool applySetting(const QString &key, const QString &value, QString *error);
 
+    // ---- the ignored phrases and their table -------------------------------------------
+
+    // The phrase of a row made by addNew: the translation of "keyNewItemPlaceholder".
+    QString newItemPlaceholderPhrase;
+
+    // The rows that the table shows and edits.
+    const QList<IgnoredPrefixRow> &ignoredPrefixesAsViewed() const;
+    // The table model the preferences window shows: column 0 "phrase" (editable text),
+    // column 1 "trailingSpace" (a user-checkable check box). Owned by this controller.
+    QAbstractTableModel *ignoredPrefixesTable() const;
+
+    // Rebuilds the rows from a list of entries (each entry's one trailing blank becomes the
+    // check box), replacing every unsaved edit.
+    void syncIgnoredPrefixesToView(const QStringList &entries);
+    // Replaces gIgnoredPrefixes with the entries made from the rows.
+    void syncIgnoredPrefixesFromView();
+    // Tells the attached table to reload every row.
+    void reloadIgnoredPrefixesInView();
+    // Appends a row with the placeholder phrase and the check box on, copies every row (unsaved
+    // edits included) into gIgnoredPrefixes, and answers the new row's phrase cell, which the
+    // window selects and starts editing.
+    QModelIndex addNew();
+    // Removes the row selectedRow (the table's selection; -1 when none: nothing happens).
+    void deleteSelected(int selectedRow);
+
+    // The table's data source, as the table model calls it. The column identifiers are keyPhrase
+    // and keyTrailingSpace. A row outside the list is a caller's error: it is logged as a failed
+    // parameter check and has no effect.
+    int numberOfRowsInTableView() const;
+    QVariant objectValueForTableColumn(const QString &columnIdentifier, int row) const;
+    // An empty phrase deletes the row; any other phrase (a single blank included) replaces it.
+    void setObjectValue(const QVariant &value, const QString &columnIdentifier, int row);
+
+    // ---- the daily schedule in the crontab -----------------------------------------------
+
+    // The text by which the application's own crontab line is recognised.
+    const QByteArray cmdLaunchTidybookShortForm = QByteArrayLiteral("/Tidybook");
+
+    // The crontab as last read (or last written); empty until the first successful read.
+    const QByteArray &cronData() const { return m_cronData; }
+    // The crontab split into lines, as the last parse left them. Bytes, so that lines that are
+    // not valid text survive unchanged.
+    const QByteArrayList &crontabLines() const { return m_crontabLines; }
+
+    // Runs "crontab -l"; on success (no crontab counts as an empty one) makes its output
+    // cronData and answers true; otherwise logs and leaves cronData as it was.
+    bool readCronData();
+    // Whether the last readCronData failed (the schedule read from cronData may then be stale).
+    bool cronReadFailed() const { return m_cronReadFailed; }
+    // Takes gAutoSort, gAutoSortHour, gAutoSortMinute (and a legacy gAutoSortVerbosity) from
+    // cronData: off at 0:00 unless it holds the application's line; the last such line decides.
+    void parseCronDataToGetOurAutoSortPrefs();
+    // Makes crontabLines the lines of cronData that are neither empty nor the application's.
+    void parseCronDataForOthersLinesAndCopyThemToCrontabLines();
+    // Installs crontabLines plus, when gAutoSort is on, the application's line, through
+    // "crontab -". False (error telling why, logged with the command's status and error text)
+    // when the line cannot be made or the command fails; the crontab then stays as it was.
+    bool writeCrontab(QString *error = nullptr);
+    // The time control's actions: selectedPart 0 sets the hour, 1 the minute, to value (out of
+    // range: nothing); the end of editing takes hour and minute from the control's time.
+    void setAutoSortTime(int selectedPart, int value);
+    void controlTextDidEndEditing(const QTime &time);
+
+    // The application's crontab line for the current time (with its line feed), or an empty
+    // array when the launch path cannot be written into a crontab.
+    QByteArray applicationCrontabLine() const;
+    // Whether a crontab line is the application's (without its line feed).
+    bool isApplicationCrontabLine(const QByteArray &line) const;
+
+    // What the crontab line launches: on macOS the application bundle (opened with
+    // /usr/bin/open), elsewhere the executable itself. Defaults to the running application;
+    // tests set another path.
+    QString launchPath() const;
+    void setLaunchPath(const QString &path) { m_launchPath = path; }
+    // The crontab program ("/usr/bin/crontab"); tests point it at a failing one.
+    QString cronCommand() const { return m_cronCommand; }
+    void setCronCommand(const QString &program) { m_cronCommand = program; }
+
 private:
+    QByteArray composeCrontab(bool *ok, QString *error) const;
+    QByteArray launchCommand() const;
+    bool isApplicationLine(const QByteArray &line, const QByteArray &command) const;
+
+    std::unique_ptr<QSettings> m_store;
     bool m_prefsChangedAfterLastSort = false;
+    QStringList m_unreadablePrefs;
     PrefsView *m_view = nullptr;
+
+    std::unique_ptr<IgnoredPrefixesTable> m_table;
+
+    QByteArray m_cronData;
+    QByteArrayList m_crontabLines;
+    bool m_cronReadFailed = false;
+    QString m_cronCommand = QStringLiteral("/usr/bin/crontab");
+    QString m_launchPath;
 };
 
 // The one instance (created at launch, or by a command of the command line).
