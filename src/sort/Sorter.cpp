@@ -51,6 +51,49 @@ void SortReport::noteChanged(XmlNode list, std::int64_t moved)
 
 namespace {
 
+// What lies below each node of a tree (bits indexed by node index), so that a pass enters only
+// the subtrees where entering can make a difference.
+//
+// Entering a node walks each of its children for its target string; that matters only where it
+// can lead to sorting an item list (an "array" node in the subtree) or count a failure (the walk
+// finds a target "string" with nothing inside it: a childless node named "string" in the
+// subtree). Everywhere else the walks find what they find and nothing follows from it, so a pass
+// that steps over such subtrees sorts and counts exactly as one that enters every node.
+class SubtreeMarks final
+{
+public:
+    static constexpr std::uint8_t kHoldsArray = 1;     // the node or a descendant is named "array"
+    static constexpr std::uint8_t kHoldsEmptyString = 2; // a descendant is a childless "string"
+
+    explicit SubtreeMarks(const XmlTree &tree) : m_marks(tree.nodeCount(), 0)
+    {
+        for (std::uint32_t i = 0; i < tree.nodeCount(); ++i) {
+            const XmlNode node = tree.node(i);
+            const std::string_view s = node.string();
+            if (s == "array")
+                markUpFrom(node, kHoldsArray);
+            else if (s == "string" && !node.firstChild())
+                markUpFrom(node.parent(), kHoldsEmptyString);
+        }
+    }
+
+    // Whether a pass at level must enter node (a child of the node it visits at level - 1).
+    bool mustEnter(XmlNode node, int level, int high) const
+    {
+        const std::uint8_t marks = node.index() < m_marks.size() ? m_marks[node.index()] : 0xFF;
+        return (marks & kHoldsEmptyString) || ((marks & kHoldsArray) && level <= high);
+    }
+
+private:
+    void markUpFrom(XmlNode node, std::uint8_t bit)
+    {
+        for (; node && !(m_marks[node.index()] & bit); node = node.parent())
+            m_marks[node.index()] |= bit;
+    }
+
+    std::vector<std::uint8_t> m_marks;
+};
+
 // One pass's fixed inputs.
 struct Pass
 {
@@ -58,6 +101,7 @@ struct Pass
     int high;
     CompareSettings settings;
     PhraseFilter filter;
+    const SubtreeMarks &marks;
     SortReport *report;
 };
 
@@ -136,7 +180,7 @@ void visit(XmlNode node, int level, const Pass &pass)
         const bool skipped = t.isFolder && t.text
                              && ((level == 3 && (*t.text == kTheString_BookmarksBar || *t.text == kTheString_BookmarksMenu))
                                  || t.text->endsWith(kSuffixMarkingDoNotSort));
-        if (!skipped && c.firstChild())
+        if (!skipped && c.firstChild() && pass.marks.mustEnter(c, level + 1, pass.high))
             visit(c, level + 1, pass);
         if (sortHere)
             children.push_back({c, std::move(t), failures});
@@ -150,7 +194,16 @@ int clampToInt(long long value) { return static_cast<int>(std::clamp<long long>(
 // The window of tree levels for a collection's nest levels: 2 × min + offset to 2 × max + offset.
 int windowLevel(int nestLevel, int offset) { return clampToInt(2LL * nestLevel + offset); }
 
-void sortNamedCollection(XmlNode root, CollectionType which, int minLevel, int maxLevel, SortReport *report)
+void sortTree(XmlNode start, int level, int low, int high, const SubtreeMarks &marks, SortReport *report)
+{
+    const CompareSettings settings = CompareSettings::current();
+    const Pass pass{low, high, settings, PhraseFilter(settings.filterIgnoredPrefixes ? gIgnoredPrefixes : QStringList()),
+                    marks, report};
+    visit(start, level, pass);
+}
+
+void sortNamedCollection(XmlNode root, CollectionType which, int minLevel, int maxLevel, const SubtreeMarks &marks,
+                         SortReport *report)
 {
     Lineage lineage{root};
     SetLineageToCollection(lineage, 0, which);
@@ -162,7 +215,7 @@ void sortNamedCollection(XmlNode root, CollectionType which, int minLevel, int m
     // node instead would sort lists the user did not choose).
     if (!gFoundCollection || lineage.empty())
         return;
-    SortXMLTreeOfBookmarks(lineage, 0, windowLevel(minLevel, -1), windowLevel(maxLevel, -1), report);
+    sortTree(lineage.back(), 0, windowLevel(minLevel, -1), windowLevel(maxLevel, -1), marks, report);
 }
 
 } // namespace
@@ -176,10 +229,7 @@ void SortXMLTreeOfBookmarks(Lineage lineage, int level, int low, int high, SortR
         ++gnFailBranchNode;
         return;
     }
-    const CompareSettings settings = CompareSettings::current();
-    const Pass pass{low, high, settings, PhraseFilter(settings.filterIgnoredPrefixes ? gIgnoredPrefixes : QStringList()),
-                    report};
-    visit(node, level, pass);
+    sortTree(node, level, low, high, SubtreeMarks(*node.tree()), report);
 }
 
 void SetLineageToCollection(Lineage &lineage, int level, CollectionType which)
@@ -216,22 +266,24 @@ void SortBookmarksTree(XmlNode root, SortReport *report)
     if (root) {
         gnFailTitleString = gnFailTitleNode = gnFailTitleChild = 0;
         gnFailBranchNode = gnFailURL = gnFailHost = 0;
+        // Sorting only reorders children, so what lies below each node holds for every pass.
+        const SubtreeMarks marks(*root.tree());
         if (gSortCollectionsTop) {
             GVLog(5, "Sorting Collections Top Level");
-            SortXMLTreeOfBookmarks(Lineage{root}, 0, 1, 4, report);
+            sortTree(root, 0, 1, 4, marks, report);
         }
         if (gSortBookmarksBar) {
             GVLog(5, "Sorting Bookmarks Bar");
-            sortNamedCollection(root, kCollectionBookmarksBar, gBookmarksBarMinLevel, gBookmarksBarMaxLevel, report);
+            sortNamedCollection(root, kCollectionBookmarksBar, gBookmarksBarMinLevel, gBookmarksBarMaxLevel, marks, report);
         }
         if (gSortBookmarksMenu) {
             GVLog(5, "Sorting Bookmarks Menu");
-            sortNamedCollection(root, kCollectionBookmarksMenu, gBookmarksMenuMinLevel, gBookmarksMenuMaxLevel, report);
+            sortNamedCollection(root, kCollectionBookmarksMenu, gBookmarksMenuMinLevel, gBookmarksMenuMaxLevel, marks, report);
         }
         if (gSortBookmarksOthers) {
             GVLog(5, "Sorting Other Collections");
-            SortXMLTreeOfBookmarks(Lineage{root}, 0, windowLevel(gBookmarksOthersMinLevel, 3),
-                                   windowLevel(gBookmarksOthersMaxLevel, 3), report);
+            sortTree(root, 0, windowLevel(gBookmarksOthersMinLevel, 3), windowLevel(gBookmarksOthersMaxLevel, 3), marks,
+                     report);
         }
     }
     GVLog(4, "Failed to get branch node %i times.\n", gnFailBranchNode);
