@@ -1,0 +1,96 @@
+#pragma once
+
+#include "store/BookmarksStore.h"
+#include "ui/AppCommands.h"
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace tidybook {
+
+class Dupes;
+class MessageBoxAlerts;
+
+// How the stored version compares with the running one.
+enum UpgradeState : int {
+    kUpgradeStateCurrent = 0,
+    kUpgradeStateMinor = 1,
+    kUpgradeStateMajor = 2,
+    kUpgradeStateVeryOld = 3,
+    kUpgradeStateFirstRun = 4,
+};
+
+// Menu item tags, which decide each item's enabled state.
+enum MenuTag : int {
+    kTagSort = 48001,
+    kTagPreferences = 48002,
+    kTagAnalyze = 48003,
+    kTagFixDupes = 48004,
+    kTagHelp = 48102,
+    kTagWebPage = 48103,
+    kTagAbout = 48201,
+};
+
+// The application: it builds every process-wide object at launch, decides whether this run is a
+// first run, an upgrade, an ordinary start or the daily scheduled sort, carries out the user's
+// commands, and owns the bookmarks file store. The windows reach it as AppCommands.
+class ApplicationController final : public QObject, public AppCommands
+{
+    Q_OBJECT
+
+public:
+    ApplicationController();
+    ~ApplicationController() override;
+
+    // Runs once the event loop has started.
+    void applicationDidFinishLaunching();
+    int getPriorRunVersionFromPrefs();
+
+    // Commands.
+    void sort() override;
+    void analyze() override;
+    void fixDupes() override;
+    void goToEditPrefs() override;
+    void helpTheUSA();
+    void showHelp() override;
+    void showAbout();
+    void quit() override;
+    void bringToForeground();
+    bool validateMenuItem(int tag);
+
+    // The bookmarks file store.
+    BookmarksStore &store() { return m_store; }
+    bool bookmarksAreSorted() override { return m_store.bookmarksAreSorted(); }
+    int bookmarksOnDiskSecsSince2001() override { return m_store.bookmarksOnDiskSecsSince2001(); }
+    int bookmarksTreeSecsSince2001() const { return m_store.bookmarksTreeSecsSince2001(); }
+    bool writeBookmarksTreeToFile() override { return m_store.writeBookmarksTreeToFile(); }
+    bool refreshBookmarksTree() override { return m_store.refreshBookmarksTree(); }
+    void updateSortTimeToMatchLastWrite() override { m_store.updateSortTimeToMatchLastWrite(); }
+
+    // The main menu (one bar per window where menus belong to windows).
+    QMenuBar *createMenuBar();
+    // Brings every menu item's enabled state up to date.
+    void validateMenuItems();
+
+    // Whether the launch decided that this is the daily scheduled run.
+    bool launchedBySchedule() const { return m_launchedBySchedule; }
+
+private:
+    QAction *addAction(QMenu *menu, const QString &title, int tag, const QKeySequence &shortcut,
+                       void (ApplicationController::*slot)());
+
+    BookmarksStore m_store;
+    QList<QAction *> m_taggedActions;
+    bool m_launchedBySchedule = false;
+};
+
+// The host of the web page that helpTheUSA opens.
+inline constexpr const char *kWebPageAddress = "http://www.example.org/USA/USA.html";
+
+} // namespace tidybook

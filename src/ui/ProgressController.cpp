@@ -1,0 +1,112 @@
+#include "ui/ProgressController.h"
+
+#include "platform/Log.h"
+#include "platform/Strings.h"
+
+#include "ui_ProgressWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tidybook {
+
+ProgressController *progressController = nullptr;
+
+ProgressController::ProgressController(QObject *parent)
+    : WindowController(QStringLiteral("ProgressWindow"), parent), m_ui(std::make_unique<Ui::ProgressWindow>())
+{
+}
+
+ProgressController::~ProgressController() = default;
+
+std::unique_ptr<QWidget> ProgressController::loadWindow()
+{
+    auto widget = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    m_ui->setupUi(widget.get());
+    return widget;
+}
+
+QProgressBar *ProgressController::progressBar()
+{
+    window();
+    return m_ui->progressBar;
+}
+
+QLabel *ProgressController::progressText()
+{
+    window();
+    return m_ui->progressText;
+}
+
+void ProgressController::redraw()
+{
+    if (isVisible())
+        window()->repaint();
+}
+
+void ProgressController::startAndShowLocalizedString(const QString &key)
+{
+    for (WindowController *other : m_windowsToClose)
+        other->close();
+    QWidget *w = window();
+    m_userCancel = false;
+    m_ui->progressText->setText(localizedString(key));
+    if (gVerbosity < 6)
+        return;
+    if (!w->isVisible()) {
+        w->adjustSize();
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame = w->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            w->move(frame.topLeft());
+        }
+    }
+    if (!m_determinate)
+        m_ui->progressBar->setRange(0, 0); // busy
+    showWindow();
+    redraw();
+}
+
+int ProgressController::calcQuantaSetDeterminateWithLimit(int n)
+{
+    window();
+    m_originalLimit = n;
+    if (n > 0) {
+        m_determinate = true;
+        m_ui->progressBar->setRange(0, 100);
+        m_ui->progressBar->setValue(0);
+        redraw();
+    }
+    return progressQuanta(n);
+}
+
+void ProgressController::increment()
+{
+    window();
+    if (!m_determinate)
+        return;
+    m_ui->progressBar->setValue(std::min(m_ui->progressBar->value() + 1, m_ui->progressBar->maximum()));
+    redraw();
+}
+
+void ProgressController::incrementAndAdjustLimitTo(int m)
+{
+    window();
+    if (m_originalLimit <= 0 || !m_determinate)
+        return; // only meaningful after a positive count
+    const qint64 maximum = static_cast<qint64>(m) * 100 / m_originalLimit;
+    m_ui->progressBar->setMaximum(static_cast<int>(std::max<qint64>(maximum, 1)));
+    m_ui->progressBar->setValue(std::min(m_ui->progressBar->value() + 1, m_ui->progressBar->maximum()));
+    redraw();
+}
+
+void ProgressController::stop()
+{
+    window();
+    m_ui->progressText->setText(QString());
+    m_determinate = false;
+    m_ui->progressBar->setRange(0, 0);
+    close();
+}
+
+} // namespace tidybook

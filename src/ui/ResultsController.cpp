@@ -1,0 +1,242 @@
+#include "ui/ResultsController.h"
+
+#include "dupes/Dupes.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Strings.h"
+#include "prefs/PrefsController.h"
+#include "prefs/Settings.h"
+#include "ui/AppCommands.h"
+
+#include "ui_ResultsWindow.h"
+
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cstdio>
+
+namespace tidybook {
+
+ResultsController *resultsController = nullptr;
+
+namespace {
+
+QString L(const char *key) { return localizedString(key); }
+
+} // namespace
+
+ResultsController::ResultsController(QObject *parent)
+    : WindowController(QStringLiteral("ResultsWindow"), parent), m_ui(std::make_unique<Ui::ResultsWindow>())
+{
+}
+
+ResultsController::~ResultsController() = default;
+
+std::unique_ptr<QWidget> ResultsController::loadWindow()
+{
+    auto widget = std::make_unique<QWidget>();
+    m_ui->setupUi(widget.get());
+    widget->setWindowIcon(applicationIcon());
+    return widget;
+}
+
+void ResultsController::awakeFromNib()
+{
+    m_ui->appIcon->setPixmap(applicationIcon().pixmap(64, 64));
+    QFont small = m_ui->textVersion->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_ui->textVersion->setFont(small);
+    m_ui->textVersion->setForegroundRole(QPalette::PlaceholderText);
+    connect(m_ui->buttonSort, &QPushButton::clicked, this, &ResultsController::sort);
+    connect(m_ui->buttonAnalyze, &QPushButton::clicked, this, &ResultsController::analyze);
+    connect(m_ui->buttonFixDupes, &QPushButton::clicked, this, &ResultsController::fixDupes);
+    connect(m_ui->buttonQuit, &QPushButton::clicked, this, &ResultsController::quit);
+    m_ui->buttonQuit->setText(L("Quit"));
+    setActionsNotModified();
+}
+
+void ResultsController::windowWillClose()
+{
+#ifndef Q_OS_MACOS
+    // Where applications live in their windows, closing the main window ends the application.
+    quit();
+#endif
+}
+
+void ResultsController::setMenuBar(QMenuBar *menuBar)
+{
+    window()->layout()->setMenuBar(menuBar);
+}
+
+QString ResultsController::easyTalkDateTimeOf(int secsSince2001)
+{
+    const QDateTime date = dateTimeFromSecsSince2001(secsSince2001).toLocalTime();
+    const QDateTime now = currentDateTime().toLocalTime();
+    // Every year counts 365 days, as the words have always been worked out.
+    const int days = (now.date().dayOfYear() - date.date().dayOfYear()) + (now.date().year() - date.date().year()) * 365;
+    QString text;
+    if (days == 0)
+        text = L("today");
+    else if (days == 1)
+        text = L("yesterday");
+    else
+        text = QStringLiteral("%1 %2").arg(days).arg(L("days ago"));
+    return text + QStringLiteral(" %1 %2").arg(L("at"), date.toString(QStringLiteral("HH:mm")));
+}
+
+QString ResultsController::composeReport()
+{
+    AppCommands *app = appCommands();
+    int prior = 0;
+    if (prefsController)
+        prefsController->getIntegerPref(prior, keyBookmarksPriorSecsSince2001);
+    const int onDisk = app ? app->bookmarksOnDiskSecsSince2001() : 0;
+    QString text;
+    if (m_wereJustSorted) {
+        text += L("Tidybook has just sorted your Safari bookmarks.\n");
+        if (prefsController)
+            prefsController->sorted();
+    } else if (app && app->bookmarksAreSorted()) {
+        text += QStringLiteral("%1 %2 %3")
+                    .arg(L("Your bookmarks were sorted as of"), easyTalkDateTimeOf(onDisk),
+                         L("and have not been modified since then.\n\nYour bookmarks are sorted.\n"));
+    } else {
+        text += L("Your bookmarks were sorted as of") + u' ' + easyTalkDateTimeOf(prior) + L(", but were modified") + u' '
+                + easyTalkDateTimeOf(onDisk) + L(".\n\nType cmd-S if you want to re-sort your bookmarks.\n");
+    }
+    if (dupes && dupes->bookmarksAreAnalyzed()) {
+        const int pairs = dupes->nDupedBookmarkPairs();
+        text += L("\nYou have") + u' ' + QString::number(dupes->nBookmarks()) + u' ' + L("bookmarks.") + L("\n\nYou have")
+                + u' ' + QString::number(pairs) + u' ';
+        text += pairs > 1 ? L("pairs of duplicate bookmarks.") : L("pair of duplicate bookmarks.");
+    }
+    return text;
+}
+
+void ResultsController::showResults()
+{
+    bool show = gVerbosity > 7;
+    if (gVerbosity >= 4 && gVerbosity <= 7)
+        show = dupes && dupes->bookmarksAreAnalyzed() && dupes->nDupedBookmarkPairs() > 0;
+    if (!show) {
+        quit();
+        return;
+    }
+    showWindow();
+    const QString text = composeReport();
+    m_ui->textTop->setText(text);
+    m_ui->textVersion->setText(gCFBundleShortVersionString);
+    if (runningHeadless()) {
+        // Nobody can see a window: say it on standard output and end the run.
+        std::fprintf(stdout, "%s\n%s\n", qPrintable(text), qPrintable(gCFBundleShortVersionString));
+        std::fflush(stdout);
+        m_wereJustSorted = false;
+        quit();
+        return;
+    }
+    updateGrayouts();
+    setActionsNotModified();
+    m_wereJustSorted = false;
+    GVLog(5, "Showing results: %@", text);
+}
+
+void ResultsController::updateGrayouts()
+{
+    window();
+    const bool analyzed = dupes && dupes->bookmarksAreAnalyzed();
+    m_ui->buttonFixDupes->setEnabled(analyzed && dupes->nDupedBookmarkPairs() > 0);
+    m_ui->buttonAnalyze->setEnabled(!analyzed);
+    m_ui->buttonSort->setEnabled(true);
+}
+
+void ResultsController::setActionsNotModified()
+{
+    window();
+    m_ui->buttonAnalyze->setText(L("Analyze"));
+    m_ui->buttonFixDupes->setText(L("Fix Duplicates"));
+    m_ui->buttonSort->setText(L("Sort"));
+}
+
+void ResultsController::setActionsModifiedCommandKey()
+{
+    window();
+    m_ui->buttonAnalyze->setText(platformShortcutTitle(L("Analyze cmd-A")));
+    m_ui->buttonFixDupes->setText(platformShortcutTitle(L("Fix Duplicates cmd-F")));
+    m_ui->buttonSort->setText(platformShortcutTitle(L("Sort cmd-S")));
+}
+
+void ResultsController::flagsChanged(bool commandKeyDown)
+{
+    if (commandKeyDown)
+        setActionsModifiedCommandKey();
+    else
+        setActionsNotModified();
+}
+
+void ResultsController::sort()
+{
+    close();
+    if (AppCommands *app = appCommands())
+        app->sort();
+}
+
+void ResultsController::analyze()
+{
+    close();
+    if (AppCommands *app = appCommands())
+        app->analyze();
+}
+
+void ResultsController::fixDupes()
+{
+    close();
+    if (AppCommands *app = appCommands())
+        app->fixDupes();
+}
+
+void ResultsController::quit()
+{
+    if (AppCommands *app = appCommands())
+        app->quit();
+}
+
+QIcon applicationIcon()
+{
+    static const QIcon icon = [] {
+        QIcon result;
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QPixmap pixmap(size, size);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            const qreal s = size / 64.0;
+            // A violet book with a ribbon and three tidy lines.
+            QPainterPath cover;
+            cover.addRoundedRect(QRectF(10 * s, 6 * s, 44 * s, 52 * s), 6 * s, 6 * s);
+            QLinearGradient gradient(0, 0, 0, size);
+            gradient.setColorAt(0, QColor(0x8e, 0x6c, 0xf0));
+            gradient.setColorAt(1, QColor(0x5b, 0x3c, 0xc4));
+            p.fillPath(cover, gradient);
+            p.fillRect(QRectF(10 * s, 6 * s, 7 * s, 52 * s), QColor(0x4a, 0x2f, 0xa6));
+            p.setPen(QPen(QColor(255, 255, 255, 230), std::max(1.0, 3.2 * s), Qt::SolidLine, Qt::RoundCap));
+            for (int i = 0; i < 3; ++i)
+                p.drawLine(QPointF(24 * s, (20 + 10 * i) * s), QPointF((46 - 6 * i) * s, (20 + 10 * i) * s));
+            QPainterPath ribbon;
+            ribbon.moveTo(42 * s, 6 * s);
+            ribbon.lineTo(50 * s, 6 * s);
+            ribbon.lineTo(50 * s, 22 * s);
+            ribbon.lineTo(46 * s, 18 * s);
+            ribbon.lineTo(42 * s, 22 * s);
+            ribbon.closeSubpath();
+            p.fillPath(ribbon, QColor(0xff, 0xc8, 0x3d));
+            p.end();
+            result.addPixmap(pixmap);
+        }
+        return result;
+    }();
+    return icon;
+}
+
+} // namespace tidybook

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/WindowController.h"
+
+class QMenuBar;
+
+namespace Ui {
+class ResultsWindow;
+}
+
+namespace tidybook {
+
+class Dupes;
+
+// The report after each command: whether the bookmarks are sorted and since when, whether they
+// changed on disk since, and how many bookmarks and duplicate pairs the last analysis found.
+// It is also where an unattended run ends: when the verbosity says there is nothing worth
+// showing, asking for the results quits the application.
+class ResultsController final : public WindowController
+{
+    Q_OBJECT
+
+public:
+    explicit ResultsController(QObject *parent = nullptr);
+    ~ResultsController() override;
+
+    void setWereJustSorted() { m_wereJustSorted = true; }
+    bool wereJustSorted() const { return m_wereJustSorted; }
+
+    // Decides whether to show, composes the report and shows the window, or quits.
+    void showResults();
+    // The report as showResults composes it (also printed when running without a display).
+    QString composeReport();
+    // A date in words: "today at 09:30", "yesterday at 23:59", "12 days ago at 08:00".
+    static QString easyTalkDateTimeOf(int secsSince2001);
+
+    void updateGrayouts();
+    void setActionsNotModified();
+    void setActionsModifiedCommandKey();
+    void flagsChanged(bool commandKeyDown) override;
+
+    // Actions of the buttons.
+    void sort();
+    void analyze();
+    void fixDupes();
+    void quit();
+
+    // The menu bar lives in this window where menus belong to windows (Linux).
+    void setMenuBar(QMenuBar *menuBar);
+
+    Ui::ResultsWindow *ui() { return m_ui.get(); }
+
+protected:
+    std::unique_ptr<QWidget> loadWindow() override;
+    void awakeFromNib() override;
+    void windowWillClose() override;
+
+private:
+    const std::unique_ptr<Ui::ResultsWindow> m_ui;
+    bool m_wereJustSorted = false;
+};
+
+extern ResultsController *resultsController;
+
+// A window icon drawn for the application (also used by the other windows and the About box).
+QIcon applicationIcon();
+
+} // namespace tidybook
