@@ -305,6 +305,8 @@ void PrefsController::setEachSettingToDefault()
 
 bool PrefsController::readEachPref()
 {
+    // Picks up what another process (the command line, say) stored since the store was opened.
+    m_store->sync();
     bool found = true;
     m_unreadablePrefs.clear();
     const auto noteUnreadable = [this](const Setting &s) {
@@ -454,4 +456,5 @@ GVVersionNumbers PrefsController::getPreviousVersion()
     const QVariant stored = m_store->value(keyVersionString);
     return GVSeparateVersionString(stored.typeId() == QMetaType::QString ? stored.toString() : QString());
 }
+
 } // namespace tidybook
