@@ -1,11 +1,207 @@
 #include "cli/Commands.h"
 
+#include "dupes/Dupes.h"
+#include "dupes/FormatBookmark.h"
+#include "platform/BookmarkWalk.h"
+#include "platform/BookmarksFile.h"
+#include "platform/FileTimes.h"
+#include "prefs/PrefsController.h"
+#include "prefs/Settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
 namespace tidybook::cli {
 
-int runDupes(Arguments &, Io io)
+namespace {
+
+const char *const kDupesUsage = "usage: Tidybook dupes [--file PATH] [--set KEY=VALUE]... [--json]\n"
+                                "       Tidybook dupes --delete-all [--file PATH] [--set KEY=VALUE]...\n";
+
+int usageError(Io io, const QString &message)
 {
-    io.err << QStringLiteral("Tidybook dupes: not available yet\n");
-    return kExitFailure;
+    io.err << QStringLiteral("Tidybook dupes: ") << message << u'\n' << QLatin1String(kDupesUsage);
+    return kExitUsage;
+}
+
+// Makes a controller and an engine the program-wide ones while the command runs.
+class ScopedGlobals final
+{
+public:
+    ScopedGlobals(PrefsController *controller, Dupes *engine)
+        : m_previousController(prefsController), m_previousEngine(dupes)
+    {
+        prefsController = controller;
+        dupes = engine;
+    }
+    ~ScopedGlobals()
+    {
+        prefsController = m_previousController;
+        dupes = m_previousEngine;
+    }
+    ScopedGlobals(const ScopedGlobals &) = delete;
+    ScopedGlobals &operator=(const ScopedGlobals &) = delete;
+
+private:
+    PrefsController *m_previousController;
+    Dupes *m_previousEngine;
+};
+
+// The file's times as the command sees them: the time now, and the time taken before the read.
+class FileTimesOfPath final : public BookmarksTimes
+{
+public:
+    FileTimesOfPath(QString path, int treeSecs) : m_path(std::move(path)), m_treeSecs(treeSecs) {}
+    int bookmarksOnDiskSecsSince2001() override { return modificationSecsSince2001(m_path).value_or(0); }
+    int bookmarksTreeSecsSince2001() override { return m_treeSecs; }
+
+private:
+    QString m_path;
+    int m_treeSecs;
+};
+
+// A path drawn as the duplicates window draws it, every line indented by indent.
+QString drawnPath(const QStringList &path, const QString &indent)
+{
+    QString text;
+    formatBookmark(text, path);
+    QList<QStringView> lines = QStringView(text).split(u'\n');
+    lines.removeLast(); // after the last line end
+    QString result;
+    for (const QStringView line : lines)
+        result += indent + line + u'\n';
+    return result;
+}
+
+QString pairsPhrase(int n)
+{
+    return n == 1 ? QStringLiteral("1 pair of duplicate bookmarks") : QStringLiteral("%1 pairs of duplicate bookmarks").arg(n);
+}
+
+void printPairs(const Dupes &engine, bool json, QTextStream &out)
+{
+    QJsonArray pairs;
+    int number = 0;
+    for (const DupedBookmarkPair &pair : engine.dupedBookmarkPairs()) {
+        if (!pair.isActive())
+            continue;
+        QStringList path1;
+        QStringList path2;
+        engine.getPathOfBookmark(pair.ref1(), path1);
+        engine.getPathOfBookmark(pair.ref2(), path2);
+        if (json) {
+            pairs.append(QJsonObject{{QStringLiteral("url"), pair.url()},
+                                     {QStringLiteral("path1"), QJsonArray::fromStringList(path1)},
+                                     {QStringLiteral("path2"), QJsonArray::fromStringList(path2)}});
+            continue;
+        }
+        out << QStringLiteral("%1. %2\n").arg(++number).arg(pair.url()) << drawnPath(path1, QStringLiteral("     "))
+            << QStringLiteral("   and\n") << drawnPath(path2, QStringLiteral("     ")) << u'\n';
+    }
+    if (json) {
+        const QJsonObject result{{QStringLiteral("bookmarks"), engine.nBookmarks()}, {QStringLiteral("pairs"), pairs}};
+        out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        return;
+    }
+    out << QStringLiteral("%1 bookmarks, %2\n").arg(engine.nBookmarks()).arg(pairsPhrase(engine.nDupedBookmarkPairs()));
+}
+
+} // namespace
+
+int runDupes(Arguments &args, Io io)
+{
+    const QString path = bookmarksPathFrom(args);
+    const QStringList assignments = args.takeValues(QStringLiteral("set"));
+    const bool json = args.takeFlag(QStringLiteral("json"));
+    const bool deleteAll = args.takeFlag(QStringLiteral("delete-all"));
+    if (!args.error().isEmpty())
+        return usageError(io, args.error());
+    if (!args.rest().isEmpty())
+        return usageError(io, QStringLiteral("unexpected \"%1\"").arg(args.rest().join(u' ')));
+    if (json && deleteAll)
+        return usageError(io, QStringLiteral("--json and --delete-all do not go together"));
+
+    // Settings: the stored ones, then the command line's, then the rules that keep them consistent.
+    const auto controller = std::make_unique<PrefsController>();
+    Dupes engine;
+    const ScopedGlobals scope(controller.get(), &engine);
+    controller->readEachPref();
+    for (const QString &assignment : assignments) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        if (equals <= 0)
+            return usageError(io, QStringLiteral("--set takes KEY=VALUE, not \"%1\"").arg(assignment));
+        QString error;
+        if (!controller->applySetting(assignment.left(equals), assignment.mid(equals + 1), &error))
+            return usageError(io, error);
+    }
+    controller->setDependentPrefsConsistently();
+
+    // Read, remembering which version of the file was read.
+    const FileStamp stampAtRead = fileStamp(path);
+    FileTimesOfPath times(path, modificationSecsSince2001(path).value_or(0));
+    engine.setBookmarksTimes(&times);
+    QString error;
+    const std::unique_ptr<XmlTree> tree = readBookmarksFile(path, &error);
+    if (!tree) {
+        io.err << QStringLiteral("Tidybook dupes: could not read the bookmarks file %1: %2\n").arg(path, error);
+        return kExitUnreadable;
+    }
+    engine.setRoot(tree->root());
+    engine.clearAndDoAnalysis();
+
+    if (!deleteAll) {
+        printPairs(engine, json, io.out);
+        return kExitOk;
+    }
+
+    // Delete All from the first pair, as the duplicates window does.
+    QStringList path1;
+    QStringList path2;
+    QString url;
+    if (!engine.getFirstActiveDuplicateBookmarkPair(path1, path2, url)) {
+        io.out << QStringLiteral("No duplicate bookmarks in %1: nothing written.\n").arg(path);
+        return kExitOk;
+    }
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    QString deleted;
+    for (const BookmarkRef &ref : engine.lameDuckBookmarks()) {
+        QStringList where;
+        engine.getPathOfBookmark(ref.itsRef(), where);
+        deleted += QStringLiteral("  ") + GetTargetString(ref.itsRef(), kSortByURL).text.value_or(QString()) + u'\n'
+                   + drawnPath(where, QStringLiteral("    "));
+    }
+    const int count = static_cast<int>(engine.lameDuckBookmarks().size());
+    engine.disposeOfLameDucks();
+
+    // Write only over the version that was read; keep the file counting as sorted when it did.
+    if (fileStamp(path) != stampAtRead) {
+        io.err << QStringLiteral("Tidybook dupes: %1 was changed by another program meanwhile; nothing was written. "
+                                 "Run the command again.\n")
+                      .arg(path);
+        return kExitWriteFailed;
+    }
+    int storedSortTime = 0;
+    controller->getIntegerPref(storedSortTime, keyBookmarksPriorSecsSince2001);
+    const std::optional<int> secsBeforeWrite = modificationSecsSince2001(path);
+    const bool wasSorted = secsBeforeWrite && storedSortTime == *secsBeforeWrite;
+    if (!writeBookmarksFile(*tree, path, &error)) {
+        io.err << QStringLiteral("Tidybook dupes: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
+        return kExitWriteFailed;
+    }
+    if (wasSorted) {
+        if (const std::optional<int> secs = modificationSecsSince2001(path)) {
+            controller->setIntegerPref(keyBookmarksPriorSecsSince2001, *secs);
+            controller->synchronize();
+        }
+    }
+    io.out << QStringLiteral("Deleted %1 duplicate %2 from %3:\n")
+                  .arg(count)
+                  .arg(count == 1 ? QStringLiteral("bookmark") : QStringLiteral("bookmarks"), path)
+           << deleted;
+    return kExitOk;
 }
 
 } // namespace tidybook::cli

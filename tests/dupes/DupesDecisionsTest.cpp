@@ -1,0 +1,321 @@
+#include "dupes/Dupes.h"
+#include "platform/Strings.h"
+#include "prefs/Settings.h"
+
+#include "DupesTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tidybook;
+using namespace tidybook::dupestest;
+
+namespace {
+
+const QByteArray u = "https://example.com/u";
+const QByteArray v = "https://example.com/v";
+
+class DupesDecisions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSettingsForTesting();
+        gTargetProximity = kProximityNone;
+        dupes = &engine;
+        attachAlerts(&alerts);
+    }
+    void TearDown() override
+    {
+        attachAlerts(nullptr);
+        dupes = nullptr;
+    }
+
+    void analyze(const QByteArray &xml)
+    {
+        tree = parse(xml);
+        ASSERT_TRUE(tree);
+        engine.setRoot(tree->root());
+        engine.clearAndDoAnalysis();
+    }
+
+    // The pair the window would show next, as "A-B", or "" when none is left.
+    QString shown()
+    {
+        QStringList path1;
+        QStringList path2;
+        QString url;
+        if (!engine.getFirstActiveDuplicateBookmarkPair(path1, path2, url))
+            return QString();
+        return path1.first() + u'-' + path2.first();
+    }
+
+    QStringList remainingTitles() const
+    {
+        QStringList titles;
+        for (const Bookmark &b : engine.bookmarksFlattened())
+            if (b.node.isInTree())
+                titles << titleOf(b.node);
+        return titles;
+    }
+
+    test::ScriptedAlerts alerts;
+    Dupes engine;
+    std::unique_ptr<XmlTree> tree;
+};
+
+QByteArray threeCopies()
+{
+    return bookmarksFile({folder("BookmarksBar", {bookmark("X1", u), bookmark("X2", u), bookmark("X3", u)})});
+}
+
+} // namespace
+
+TEST_F(DupesDecisions, ADecisionHidesEveryPairOfThatBookmark)
+{
+    analyze(threeCopies());
+    EXPECT_EQ(shown(), QStringLiteral("X1-X2"));
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 3);
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete);
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 1);
+    EXPECT_FALSE(engine.dupedBookmarkPairs()[1].isActive());
+    EXPECT_EQ(shown(), QStringLiteral("X2-X3"));
+    EXPECT_EQ(engine.iCurrPair(), 2);
+    engine.skipCurrentPair();
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 0);
+
+    QStringList path1 = {"stale"};
+    QStringList path2 = {"stale"};
+    QString url;
+    EXPECT_FALSE(engine.getFirstActiveDuplicateBookmarkPair(path1, path2, url));
+    EXPECT_TRUE(path1.isEmpty() && path2.isEmpty());
+    EXPECT_EQ(url, localizedString("That was the last duplicate pair.  Click \"Save\" to execute the dispositions you "
+                                   "have made, if any."));
+    EXPECT_EQ(engine.iCurrPair(), 3);
+
+    // Past the last pair decisions and skips do nothing; an undo reopens the last pair.
+    engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionDelete);
+    engine.skipCurrentPair();
+    EXPECT_EQ(engine.lameDuckBookmarks().size(), 1u);
+    engine.undoOne();
+    EXPECT_EQ(shown(), QStringLiteral("X2-X3"));
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 1);
+}
+
+TEST_F(DupesDecisions, UndoStepsBackOnePairAndDropsItsDecisions)
+{
+    // Pairs in order: (A,B), (A,C), (D,E), (B,C).
+    analyze(bookmarksFile(
+        {folder("BookmarksBar", {bookmark("A", u), bookmark("D", v), bookmark("B", u), bookmark("C", u), bookmark("E", v)})}));
+    ASSERT_EQ(pairTitles(engine), QStringList({"A-B", "A-C", "D-E", "B-C"}));
+    EXPECT_EQ(shown(), QStringLiteral("A-B"));
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete); // A
+    EXPECT_EQ(shown(), QStringLiteral("D-E"));
+    engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionMarkAllowed); // E
+    EXPECT_EQ(shown(), QStringLiteral("B-C"));
+
+    engine.undoOne();
+    EXPECT_EQ(shown(), QStringLiteral("D-E"));
+    EXPECT_EQ(engine.lameDuckBookmarks().size(), 1u);
+    engine.undoOne(); // works on (A,C): drops the decision on A
+    EXPECT_EQ(shown(), QStringLiteral("A-B"));
+    EXPECT_TRUE(engine.lameDuckBookmarks().empty());
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 4);
+
+    EXPECT_EQ(alerts.beeps(), 0);
+    engine.undoOne();
+    EXPECT_EQ(alerts.beeps(), 1);
+    EXPECT_EQ(engine.iCurrPair(), 0);
+
+    // Start over brings skipped and decided pairs back.
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("A-C"));
+    engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionDelete); // C
+    EXPECT_EQ(shown(), QStringLiteral("D-E"));
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 1);
+    engine.clearLameDuckBookmarks();
+    engine.clearAllSkips();
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 4);
+    EXPECT_EQ(shown(), QStringLiteral("A-B"));
+}
+
+TEST_F(DupesDecisions, DeleteAllKeepsTheShallowestCopy)
+{
+    // X1, X2, X3 in flattening order, with paths of the given lengths.
+    const auto place = [](int depth, const QByteArray &title) {
+        return depth == 2 ? bookmark(title, u) : folder("F", {bookmark(title, u)});
+    };
+    const struct
+    {
+        int depths[3];
+        QStringList kept;
+    } cases[] = {
+        {{2, 3, 2}, {"X1"}},
+        {{3, 2, 2}, {"X2"}},
+        {{2, 2, 2}, {"X1"}},
+    };
+    for (const auto &c : cases) {
+        analyze(bookmarksFile({folder("BookmarksBar", {place(c.depths[0], "X1")}),
+                               folder("BookmarksMenu", {place(c.depths[1], "X2")}),
+                               folder("Other", {place(c.depths[2], "X3")})}));
+        ASSERT_EQ(pairTitles(engine), QStringList({"X1-X2", "X1-X3", "X2-X3"}));
+        EXPECT_EQ(shown(), QStringLiteral("X1-X2"));
+        engine.addOneOfEachRemainingDupePairToLameDucks();
+        EXPECT_EQ(engine.iCurrPair(), 3);
+        EXPECT_EQ(engine.lameDuckBookmarks().size(), 2u);
+        EXPECT_EQ(engine.nDupedBookmarkPairs(), 0);
+        engine.disposeOfLameDucks();
+        EXPECT_EQ(remainingTitles(), c.kept);
+    }
+
+    // From past the last pair it adds nothing.
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    EXPECT_EQ(engine.lameDuckBookmarks().size(), 2u);
+}
+
+TEST_F(DupesDecisions, DeleteAllDecidesSkippedPairsAfterTheCursorButNotBefore)
+{
+    const QByteArray file = bookmarksFile({folder(
+        "BookmarksBar", {bookmark("A", u), bookmark("B", u), bookmark("C", v), bookmark("D", v), bookmark("E", "w"),
+                         bookmark("F", "w")})});
+    // (A,B) skipped, the cursor on (C,D): the skipped pair stays as it is.
+    analyze(file);
+    EXPECT_EQ(shown(), QStringLiteral("A-B"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("C-D"));
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(remainingTitles(), QStringList({"A", "B", "C", "E"}));
+
+    // (C,D) skipped in a visit that was cancelled, the cursor back on (A,B): it gets a deletion.
+    analyze(file);
+    shown();
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete);
+    EXPECT_EQ(shown(), QStringLiteral("C-D"));
+    engine.skipCurrentPair();
+    engine.clearLameDuckBookmarks();
+    EXPECT_EQ(shown(), QStringLiteral("A-B"));
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 2);
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(remainingTitles(), QStringList({"A", "C", "E"}));
+}
+
+TEST_F(DupesDecisions, DisposalDeletesWhenAnyDecisionSaysDelete)
+{
+    // Each row: the decisions about X1 in turn; then whether X1 stays and its title.
+    const struct
+    {
+        std::vector<int> dispositions;
+        bool kept;
+        QString title;
+    } cases[] = {
+        {{kDispositionDelete, kDispositionMarkAllowed}, false, {}},
+        {{kDispositionMarkAllowed, kDispositionDelete}, false, {}},
+        {{kDispositionMarkAllowed, kDispositionMarkAllowed}, true, QStringLiteral("X1 (+)")},
+        {{kDispositionDelete, kDispositionDelete}, false, {}},
+        // A disposition other than the two removes the bookmark, and so does a mix with one.
+        {{kDispositionMarkAllowed, 2}, false, {}},
+        {{2, 2}, false, {}},
+    };
+    for (const auto &c : cases) {
+        analyze(threeCopies());
+        shown();
+        for (const int disposition : c.dispositions)
+            engine.addOneOfCurrentDupePairToLameDucks(1, disposition);
+        engine.disposeOfLameDucks();
+        ASSERT_EQ(engine.lameDuckBookmarks().size(), 1u);
+        const XmlNode x1 = engine.bookmarksFlattened()[0].node;
+        EXPECT_EQ(x1.isInTree(), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(titleOf(x1), c.title);
+        }
+        EXPECT_EQ(remainingTitles().size(), c.kept ? 3 : 2);
+    }
+}
+
+TEST_F(DupesDecisions, MarkAllowedAppendsAfterTheLastNodeOfTheTitle)
+{
+    analyze(bookmarksFile({folder("BookmarksBar", {bookmark("News &amp; Weather", u), bookmark("&lt;", u),
+                                                   bookmark("", v), bookmark("Plain", v)})}));
+    for (int k = 0; k < 2; ++k) {
+        shown();
+        engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionMarkAllowed);
+        engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionMarkAllowed);
+    }
+    test::LogCapture log(1);
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(log.texts().filter(QStringLiteral("Got null leaf when marking bookmark allowed")).size(), 1);
+    const QByteArray xml = tree->toXml();
+    EXPECT_TRUE(xml.contains("<string>News &amp; Weather (+)</string>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<string>&lt; (+)</string>"));
+    EXPECT_TRUE(xml.contains("<string>Plain (+)</string>"));
+    EXPECT_TRUE(xml.contains("<string/>") || xml.contains("<string></string>"));
+
+    // A fresh analysis no longer pairs the marked copies; the one without a title pairs alone
+    // with nothing left.
+    engine.clearAndDoAnalysis();
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 0);
+}
+
+TEST_F(DupesDecisions, ASecondDisposalBeforeTheNextAnalysisTouchesNothingAgain)
+{
+    analyze(threeCopies());
+    shown();
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete); // X1
+    shown();
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionMarkAllowed); // X2
+    engine.disposeOfLameDucks();
+    const QByteArray once = tree->toXml();
+    EXPECT_EQ(remainingTitles(), QStringList({"X2 (+)", "X3"}));
+
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(tree->toXml(), once);
+
+    // Even new decisions about the same bookmarks (after starting over) leave the removed one
+    // alone and do not mark the marked one twice.
+    engine.clearLameDuckBookmarks();
+    engine.clearAllSkips();
+    EXPECT_EQ(shown(), QStringLiteral("X1-X2 (+)"));
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionMarkAllowed); // X1, removed
+    engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionMarkAllowed); // X2, marked
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(tree->toXml(), once);
+
+    // Decisions about a tree that was replaced since are not carried out on the new one.
+    const std::unique_ptr<XmlTree> replaced = std::move(tree);
+    tree = parse(threeCopies());
+    engine.setRoot(tree->root());
+    const QByteArray fresh = tree->toXml();
+    engine.clearLameDuckBookmarks();
+    engine.clearAllSkips();
+    shown();
+    engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionDelete);
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(tree->toXml(), fresh);
+    EXPECT_EQ(replaced->toXml(), once);
+}
+
+TEST_F(DupesDecisions, DisposalReportsBothPhases)
+{
+    analyze(threeCopies());
+    shown();
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionMarkAllowed);
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete);
+    engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionDelete);
+    RecordingProgress recorder;
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(recorder.take(), QStringList({"start eliminating redundant dispositions...", "limit 3", "adjust 3",
+                                            "start disposing bookmarks...", "limit 2", "increment", "stop"}));
+
+    // 150 decisions about two bookmarks: the limit follows the list as the first node's later
+    // entries go.
+    analyze(threeCopies());
+    shown();
+    for (int k = 0; k < 150; ++k)
+        engine.addOneOfCurrentDupePairToLameDucks(1 + k % 2, kDispositionDelete);
+    recorder.take();
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(recorder.take().mid(0, 4),
+              QStringList({"start eliminating redundant dispositions...", "limit 150", "adjust 150", "adjust 76"}));
+}
