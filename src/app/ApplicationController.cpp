@@ -112,6 +112,8 @@ void ApplicationController::applicationDidFinishLaunching()
     static StoreTimes times(m_store);
     dupes->setBookmarksTimes(&times);
     m_store.setNewTreeHandler([](XmlNode root) { dupes->setRoot(root); });
+    // An analysis describes the file as it was: after a write it is no longer current.
+    m_store.setFileWrittenHandler([this] { dupes->setRoot(m_store.bookmarksTree()->root()); });
     kSuffixMarkingDoNotSort = QStringLiteral("(*)");
     gIgnoredPrefixes.clear();
 
@@ -259,7 +261,11 @@ void ApplicationController::showAbout()
     about.exec();
 }
 
-void ApplicationController::quit() { QCoreApplication::quit(); }
+void ApplicationController::quit()
+{
+    ++m_quitRequests;
+    QCoreApplication::quit();
+}
 
 void ApplicationController::bringToForeground()
 {

@@ -80,6 +80,8 @@ public:
 
     // Whether the launch decided that this is the daily scheduled run.
     bool launchedBySchedule() const { return m_launchedBySchedule; }
+    // How often the application was asked to end (a quiet run ends by asking).
+    int quitRequests() const { return m_quitRequests; }
 
 private:
     QAction *addAction(QMenu *menu, const QString &title, int tag, const QKeySequence &shortcut,
@@ -88,6 +90,7 @@ private:
     BookmarksStore m_store;
     QList<QAction *> m_taggedActions;
     bool m_launchedBySchedule = false;
+    int m_quitRequests = 0;
 };
 
 // The host of the web page that helpTheUSA opens.

@@ -105,6 +105,8 @@ bool BookmarksStore::writeBookmarksTreeToFile()
             GVLog(5, "Replaced old bookmarks at \"%@\" with sorted bookmarks.", gBookmarksFilePath);
             m_treeSecs = bookmarksOnDiskSecsSince2001();
             m_treeStamp = stampNow();
+            if (m_fileWrittenHandler)
+                m_fileWrittenHandler();
         } else {
             // The file is as it was, but the tree in memory holds changes the file does not:
             // it must not pass for the file, so it is read again before it is used.

@@ -57,6 +57,9 @@ public:
     XmlTree *bookmarksTree() const { return m_tree.get(); }
     // Called after every successful read with the new tree's root (the duplicates engine's setRoot).
     void setNewTreeHandler(std::function<void(XmlNode root)> handler) { m_newTreeHandler = std::move(handler); }
+    // Called after every successful write: the file changed, even within the same second as
+    // whatever was worked out from it before.
+    void setFileWrittenHandler(std::function<void()> handler) { m_fileWrittenHandler = std::move(handler); }
     // Trees replaced by a read stay alive until this is called: the duplicates engine may still
     // hold handles into them until it analyses again.
     void releaseReplacedTrees() { m_replacedTrees.clear(); }
@@ -77,6 +80,7 @@ private:
     FileStamp m_treeStamp;
     int m_readCount = 0;
     std::function<void(XmlNode)> m_newTreeHandler;
+    std::function<void()> m_fileWrittenHandler;
     PrefsController *m_prefs = nullptr;
 };
 

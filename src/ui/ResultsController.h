@@ -48,8 +48,6 @@ public:
     // The menu bar lives in this window where menus belong to windows (Linux).
     void setMenuBar(QMenuBar *menuBar);
 
-    Ui::ResultsWindow *ui() { return m_ui.get(); }
-
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
     void awakeFromNib() override;

@@ -102,9 +102,10 @@ bool WindowController::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        if (m_window && m_window->isActiveWindow() && (key->key() == Qt::Key_Control || key->key() == Qt::Key_Meta)) {
-            // Qt::ControlModifier is the Command key on macOS and Ctrl elsewhere.
-            const bool down = key->modifiers().testFlag(Qt::ControlModifier);
+        // Qt::Key_Control is the Command key on macOS and Ctrl elsewhere. Whether a modifier's own
+        // press carries its flag differs between platforms, so the event type decides.
+        if (m_window && m_window->isActiveWindow() && key->key() == Qt::Key_Control && !key->isAutoRepeat()) {
+            const bool down = event->type() == QEvent::KeyPress;
             if (down != m_commandKeyDown) {
                 m_commandKeyDown = down;
                 flagsChanged(down);
