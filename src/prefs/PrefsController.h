@@ -87,8 +87,10 @@ public:
 
     // Loads every setting from the store and the schedule from the crontab, then applies the
     // consistency rules. True when every key was found with a value of the right type; a key
-    // that is missing or holds a value of another type gets its default (see the .cpp for the
-    // verbosity and the phrase list). Never fails otherwise.
+    // that is missing or holds a value of another type gets its default, except that a missing
+    // phrase list leaves gIgnoredPrefixes as it was, and a missing verbosity counts as missing
+    // only in a store saved by version 3.9 or later (earlier ones kept it in their crontab
+    // line, from which it is then read). Never fails otherwise.
     bool readEachPref();
     // The keys that the last readEachPref found holding a value of the wrong type.
     QStringList unreadablePrefs() const { return m_unreadablePrefs; }
@@ -103,8 +105,8 @@ public:
     // Stores every setting and the version, rewrites the crontab, flushes the store; marks the
     // preferences as changed after the last sort. False, with error telling what, when the
     // crontab could not be read (it is then left exactly as it was, and the schedule is not
-    // saved), could not be installed, or the store could not be written. The other parts are
-    // still done.
+    // saved), could not be installed, or the store could not be written. The rest is still
+    // done.
     bool saveToFile(QString *error = nullptr);
 
     // One scalar of the store. getIntegerPref answers whether the key holds a 32-bit integer
