@@ -8,6 +8,7 @@
 #include "prefs/Settings.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tidybook {
 
@@ -38,6 +39,73 @@ QString comparableForm(const QString &text)
 {
     return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
+
+// What the climb of getPathOfBookmark finds above bookmarks, read once per folder while the tree
+// does not change: the climb from a bookmark's grandparent g appends the names of g and of every
+// second ancestor above it, so its outcome depends on g alone.
+class PathClimbs final
+{
+public:
+    // The names the climb from the bookmark appends after its title: how many, and the last
+    // (outermost) one, absent when there is none.
+    struct Above
+    {
+        int names = 0;
+        std::optional<QString> outermost;
+    };
+
+    const Above &aboveBookmark(XmlNode bookmark)
+    {
+        const XmlNode p = bookmark.parent();
+        const XmlNode g = p ? p.parent() : XmlNode();
+        return g ? fromGrandparent(g) : m_nothing;
+    }
+
+    // The bookmark's path length (its title and the names above it).
+    int pathSize(XmlNode bookmark) { return 1 + aboveBookmark(bookmark).names; }
+
+private:
+    const Above &fromGrandparent(XmlNode g)
+    {
+        // Climb until a grandparent already known or the end of the climb, then fold back down.
+        struct Step
+        {
+            XmlNode node;
+            std::optional<QString> folderName;
+        };
+        std::vector<Step> steps;
+        const Above *known = &m_nothing;
+        for (XmlNode m = g; m;) {
+            if (const auto it = m_memo.constFind(m); it != m_memo.cend()) {
+                known = &*it;
+                break;
+            }
+            const TargetString name = GetTargetString(m, kSortByTitle);
+            if (!name.text) {
+                known = &*m_memo.insert(m, Above());
+                break;
+            }
+            if (!name.isFolder)
+                GVLog(3, "Found bookmark's grandparent \"%@\" which is not a folder!", *name.text);
+            steps.push_back({m, name.isFolder ? name.text : std::nullopt});
+            const XmlNode p = m.parent();
+            m = p ? p.parent() : XmlNode();
+        }
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+            Above above = *known;
+            if (step->folderName) {
+                ++above.names;
+                if (!above.outermost)
+                    above.outermost = step->folderName;
+            }
+            known = &*m_memo.insert(step->node, std::move(above));
+        }
+        return *known;
+    }
+
+    QHash<XmlNode, Above> m_memo;
+    const Above m_nothing;
+};
 
 } // namespace
 
@@ -115,15 +183,20 @@ void Dupes::updateBookmarksFlattened(const std::vector<XmlNode> &lineage)
         return node;
     };
     XmlNode node = deepestFirst(top);
+    bool hasChildren = false; // a node reached from below has children; one reached sideways may not
     for (;;) {
-        if (node.string() == "array")
+        // Only an "array" with children appends anything.
+        if (hasChildren && node.string() == "array")
             appendChildrenToBookmarksArray(node);
         if (node == top)
             break;
-        if (const XmlNode next = node.nextSibling())
+        if (const XmlNode next = node.nextSibling()) {
             node = deepestFirst(next);
-        else
+            hasChildren = false;
+        } else {
             node = node.parent();
+            hasChildren = true;
+        }
     }
 }
 
@@ -173,28 +246,37 @@ void Dupes::updateDupedBookmarkPairs()
     for (std::size_t i = 0; i < n; ++i)
         members[groupStart[groupOf[i]] + positionInGroup[i]] = static_cast<std::uint32_t>(i);
 
-    // What pairing needs of a bookmark's path, read once and only for bookmarks that share their
-    // address: whether its title carries the allowed mark, and its outermost name.
+    // What pairing needs of a bookmark's path, read only for bookmarks that share their address:
+    // whether its title carries the allowed mark, and its outermost name (as a number: equal
+    // numbers for equal names).
     struct PairingInfo
     {
         bool known = false;
         bool allowed = false;
-        QString collection;
+        int collection = 0;
     };
     std::vector<PairingInfo> info(n);
+    PathClimbs climbs;
+    QHash<QString, int> collections;
     const auto infoOf = [&](std::uint32_t i) -> const PairingInfo & {
         PairingInfo &entry = info[i];
         if (!entry.known) {
-            QStringList path;
-            getPathOfBookmark(m_bookmarksFlattened[i].node, path);
+            const XmlNode node = m_bookmarksFlattened[i].node;
+            const PathClimbs::Above &above = climbs.aboveBookmark(node);
+            const QString title = GetTargetString(node, kSortByTitle).text.value_or(QString());
+            const QString outermost = comparableForm(above.outermost ? *above.outermost : title);
             entry.known = true;
-            entry.allowed = path.first().endsWith(kAllowedMark);
-            entry.collection = comparableForm(path.last());
+            entry.allowed = title.endsWith(kAllowedMark);
+            auto id = collections.constFind(outermost);
+            if (id == collections.cend())
+                id = collections.insert(outermost, static_cast<int>(collections.size()));
+            entry.collection = *id;
         }
         return entry;
     };
 
     const bool byCollection = gIgnoreDupesInDifferentCollections;
+    std::vector<std::uint32_t> pairMembers; // the two flattened indices of each pair
     for (std::size_t i = 0; i < n; ++i) {
         if (atQuantum(i, q))
             progress().increment();
@@ -214,10 +296,12 @@ void Dupes::updateDupedBookmarkPairs()
             DupedBookmarkPair pair;
             pair.setB1(m_bookmarksFlattened[i], m_bookmarksFlattened[j]);
             m_dupedBookmarkPairs.push_back(std::move(pair));
+            pairMembers.push_back(static_cast<std::uint32_t>(i));
+            pairMembers.push_back(j);
         }
     }
     progress().stop();
-    resetPairBookkeeping();
+    resetPairBookkeeping(pairMembers);
 }
 
 void Dupes::getPathOfBookmark(XmlNode node, QStringList &path) const
@@ -266,32 +350,32 @@ bool Dupes::pairIsActive(std::size_t index) const
     return !m_dupedBookmarkPairs[index].wasSkipped() && m_pairDecidedNodes[index] == 0;
 }
 
-void Dupes::resetPairBookkeeping()
+void Dupes::resetPairBookkeeping(const std::vector<std::uint32_t> &members)
 {
     const std::size_t count = m_dupedBookmarkPairs.size();
-    m_pairSpans.clear();
-    m_pairSpans.reserve(static_cast<qsizetype>(std::min<std::size_t>(2 * count, m_bookmarksFlattened.size())));
-    for (const DupedBookmarkPair &pair : m_dupedBookmarkPairs) {
-        ++m_pairSpans[pair.ref1()].count;
-        ++m_pairSpans[pair.ref2()].count;
+    // Number the paired bookmarks by their flattened index; count the pairs of each.
+    std::uint32_t bookmarks = 0;
+    for (const std::uint32_t i : members)
+        bookmarks = std::max(bookmarks, i + 1);
+    m_pairsOfBookmarkStart.assign(bookmarks + 1, 0);
+    for (const std::uint32_t i : members)
+        ++m_pairsOfBookmarkStart[i + 1];
+    m_pairedBookmarkNumber.clear();
+    for (std::uint32_t i = 0; i < bookmarks; ++i) {
+        if (m_pairsOfBookmarkStart[i + 1] != 0)
+            m_pairedBookmarkNumber.insert(m_bookmarksFlattened[i].node, i);
+        m_pairsOfBookmarkStart[i + 1] += m_pairsOfBookmarkStart[i];
     }
-    std::uint32_t start = 0;
-    for (PairSpan &span : m_pairSpans) {
-        span.start = start;
-        start += span.count;
-        span.count = 0;
-    }
-    m_pairsOfNodes.assign(2 * count, 0);
+    m_pairsOfBookmark.assign(2 * count, 0);
+    std::vector<std::uint32_t> filled(m_pairsOfBookmarkStart.begin(), m_pairsOfBookmarkStart.end() - 1);
     m_pairDecidedNodes.assign(count, 0);
     m_nActivePairs = 0;
     for (std::size_t p = 0; p < count; ++p) {
         const DupedBookmarkPair &pair = m_dupedBookmarkPairs[p];
-        for (const XmlNode node : {pair.ref1(), pair.ref2()}) {
-            PairSpan &span = m_pairSpans[node];
-            m_pairsOfNodes[span.start + span.count++] = static_cast<std::uint32_t>(p);
-            if (isDecided(node))
-                ++m_pairDecidedNodes[p];
-        }
+        for (const std::uint32_t i : {members[2 * p], members[2 * p + 1]})
+            m_pairsOfBookmark[filled[i]++] = static_cast<std::uint32_t>(p);
+        if (!m_decided.isEmpty())
+            m_pairDecidedNodes[p] = static_cast<std::uint8_t>(isDecided(pair.ref1()) + isDecided(pair.ref2()));
         if (pairIsActive(p))
             ++m_nActivePairs;
     }
@@ -308,11 +392,11 @@ void Dupes::noteDecided(XmlNode node)
 {
     if (++m_decided[node] != 1)
         return;
-    const auto span = m_pairSpans.constFind(node);
-    if (span == m_pairSpans.cend())
+    const auto number = m_pairedBookmarkNumber.constFind(node);
+    if (number == m_pairedBookmarkNumber.cend())
         return;
-    for (std::uint32_t k = span->start; k < span->start + span->count; ++k) {
-        const std::uint32_t p = m_pairsOfNodes[k];
+    for (std::uint32_t k = m_pairsOfBookmarkStart[*number]; k < m_pairsOfBookmarkStart[*number + 1]; ++k) {
+        const std::uint32_t p = m_pairsOfBookmark[k];
         if (pairIsActive(p))
             --m_nActivePairs;
         ++m_pairDecidedNodes[p];
@@ -323,11 +407,11 @@ void Dupes::forgetDecided(XmlNode node)
 {
     if (!m_decided.remove(node))
         return;
-    const auto span = m_pairSpans.constFind(node);
-    if (span == m_pairSpans.cend())
+    const auto number = m_pairedBookmarkNumber.constFind(node);
+    if (number == m_pairedBookmarkNumber.cend())
         return;
-    for (std::uint32_t k = span->start; k < span->start + span->count; ++k) {
-        const std::uint32_t p = m_pairsOfNodes[k];
+    for (std::uint32_t k = m_pairsOfBookmarkStart[*number]; k < m_pairsOfBookmarkStart[*number + 1]; ++k) {
+        const std::uint32_t p = m_pairsOfBookmark[k];
         --m_pairDecidedNodes[p];
         if (pairIsActive(p))
             pairBecameActive(p);
@@ -445,24 +529,15 @@ void Dupes::addOneOfEachRemainingDupePairToLameDucks()
     const int count = static_cast<int>(m_dupedBookmarkPairs.size());
     const int q = progress().calcQuantaSetDeterminateWithLimit(count);
     // The depth of each bookmark's path; the tree does not change while this runs.
-    QHash<XmlNode, qsizetype> depths;
-    const auto depthOf = [&](XmlNode node) {
-        auto it = depths.constFind(node);
-        if (it == depths.cend()) {
-            QStringList path;
-            getPathOfBookmark(node, path);
-            it = depths.insert(node, path.size());
-        }
-        return *it;
-    };
+    PathClimbs climbs;
     while (m_iCurrPair < count) {
         const auto index = static_cast<std::size_t>(m_iCurrPair);
         if (atQuantum(index, q))
             progress().increment();
         if (m_pairDecidedNodes[index] == 0) {
             const DupedBookmarkPair &pair = m_dupedBookmarkPairs[index];
-            const qsizetype depth1 = depthOf(pair.ref1());
-            const qsizetype depth2 = depthOf(pair.ref2());
+            const int depth1 = climbs.pathSize(pair.ref1());
+            const int depth2 = climbs.pathSize(pair.ref2());
             addOneOfCurrentDupePairToLameDucks(depth2 < depth1 ? 1 : 2, kDispositionDelete);
         }
         ++m_iCurrPair;

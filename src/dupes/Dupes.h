@@ -145,19 +145,14 @@ public:
     void disposeOfLameDucks();
 
 private:
-    struct PairSpan
-    {
-        std::uint32_t start = 0;
-        std::uint32_t count = 0;
-    };
-
     bool pairIsActive(std::size_t index) const;
     void addToLameDucks(const BookmarkRef &ref);
     void noteDecided(XmlNode node);
     void forgetDecided(XmlNode node);
     void setPairSkipped(std::size_t index, bool skipped);
     void pairBecameActive(std::size_t index);
-    void resetPairBookkeeping();
+    // Rebuilds the bookkeeping below for the pairs; members holds each pair's two flattened indices.
+    void resetPairBookkeeping(const std::vector<std::uint32_t> &members);
 
     BookmarksTimes *m_times = nullptr;
     int m_bookmarksAnalyzedSecsSince2001 = 0;
@@ -174,9 +169,11 @@ private:
     QHash<XmlNode, int> m_decided;
     // For every pair, how many of its two bookmarks are decided.
     std::vector<std::uint8_t> m_pairDecidedNodes;
-    // The pairs each paired node belongs to: a span of m_pairsOfNodes.
-    QHash<XmlNode, PairSpan> m_pairSpans;
-    std::vector<std::uint32_t> m_pairsOfNodes;
+    // The pairs of each paired bookmark: its number, then m_pairsOfBookmark from
+    // m_pairsOfBookmarkStart[number] to m_pairsOfBookmarkStart[number + 1].
+    QHash<XmlNode, std::uint32_t> m_pairedBookmarkNumber;
+    std::vector<std::uint32_t> m_pairsOfBookmarkStart;
+    std::vector<std::uint32_t> m_pairsOfBookmark;
     int m_nActivePairs = 0;
     // No pair before this index is active (the search for the pair to show starts here).
     std::size_t m_firstMaybeActive = 0;
