@@ -361,5 +361,33 @@ You have</translation>
         <source>Read Now</source>
         <translation>Read Now</translation>
     </message>
+    <message>
+        <source>About Tidybook</source>
+        <translation>About Tidybook</translation>
+    </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>Preferences…</translation>
+    </message>
+    <message>
+        <source>&amp;Bookmarks</source>
+        <translation>&amp;Bookmarks</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Tidybook Help</source>
+        <translation>Tidybook Help</translation>
+    </message>
+    <message>
+        <source>Tidybook on the Web</source>
+        <translation>Tidybook on the Web</translation>
+    </message>
+    <message>
+        <source>Tidybook keeps your Safari bookmarks in order.</source>
+        <translation>Tidybook keeps your Safari bookmarks in order: it sorts them the way you choose, and helps you clear out duplicates.</translation>
+    </message>
 </context>
 </TS>
