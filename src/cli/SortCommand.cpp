@@ -93,7 +93,6 @@ int runSort(Arguments &args, Io io)
     }
     const qint64 readTime = step.nsecsElapsed();
 
-    const ItemCounts counts = countBookmarksAndFolders(tree->root());
     step.restart();
     SortReport report;
     SortBookmarksTree(tree->root(), &report);
@@ -131,7 +130,7 @@ int runSort(Arguments &args, Io io)
         out << QStringLiteral("Sorted %1.\n").arg(path);
     else
         out << QStringLiteral("%1 is already in order: nothing written.\n").arg(path);
-    out << QStringLiteral("  %1 bookmarks and %2 folders seen\n").arg(counts.bookmarks).arg(counts.folders);
+    out << QStringLiteral("  %1 bookmarks and %2 folders seen in the lists sorted\n").arg(report.bookmarksSeen()).arg(report.foldersSeen());
     out << QStringLiteral("  %1 item lists sorted, %2 %3 order, %4 items %5\n")
                .arg(report.listsSorted())
                .arg(report.listsChanged())

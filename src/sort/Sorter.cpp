@@ -120,8 +120,14 @@ bool isArray(XmlNode node) { return node.string() == "array"; }
 // they would if every comparison walked both items again.
 void sortItemList(XmlNode list, std::vector<ChildWalk> &children, const Pass &pass)
 {
-    if (pass.report)
-        pass.report->noteSorted(list);
+    if (pass.report && pass.report->noteSorted(list)) {
+        std::int64_t bookmarks = 0, folders = 0;
+        for (const ChildWalk &child : children) {
+            folders += child.target.isFolder;
+            bookmarks += !child.target.isFolder && child.target.text.has_value();
+        }
+        pass.report->noteItems(bookmarks, folders);
+    }
     const size_t count = children.size();
     if (count < 2)
         return;
@@ -296,35 +302,6 @@ void SortBookmarksTree(XmlNode root, SortReport *report)
         GVLog(4, "   Note: Failures to get host are expected when sorting by domain/host/path, if\nbookmarks contain urls "
                  "which are directed to the local host such as \"file:///...\"");
     progress().stop();
-}
-
-ItemCounts countBookmarksAndFolders(XmlNode root)
-{
-    ItemCounts counts;
-    if (!root)
-        return counts;
-    const WalkFailures before = WalkFailures::now();
-    const TargetProximity state = gTargetProximity;
-    std::vector<XmlNode> stack{root};
-    while (!stack.empty()) {
-        const XmlNode node = stack.back();
-        stack.pop_back();
-        const bool list = isArray(node) && node.kind() == XmlNodeKind::Element;
-        for (XmlNode c = node.firstChild(); c; c = c.nextSibling()) {
-            if (list && c.kind() == XmlNodeKind::Element) {
-                const TargetString t = GetTargetString(c, kSortByURL);
-                if (t.isFolder)
-                    ++counts.folders;
-                else if (t.text)
-                    ++counts.bookmarks;
-            }
-            if (c.firstChild())
-                stack.push_back(c);
-        }
-    }
-    before.restore();
-    gTargetProximity = state;
-    return counts;
 }
 
 } // namespace tidybook

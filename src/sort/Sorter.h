@@ -49,13 +49,22 @@ extern bool gFoundCollection;
 class SortReport final
 {
 public:
+    // The items of the lists sorted (each list counted once): folders, and bookmarks with a key.
+    std::int64_t bookmarksSeen() const { return m_bookmarks; }
+    std::int64_t foldersSeen() const { return m_folders; }
     int listsSorted() const { return static_cast<int>(m_sorted.size()); }
     int listsChanged() const { return static_cast<int>(m_changed.size()); }
     std::int64_t itemsMoved() const { return m_itemsMoved; }
     // The lists whose order changed, in the order they were first changed.
     const std::vector<XmlNode> &changedLists() const { return m_changedLists; }
 
-    void noteSorted(XmlNode list) { m_sorted.insert(list.index()); }
+    // True the first time a list is noted.
+    bool noteSorted(XmlNode list) { return m_sorted.insert(list.index()).second; }
+    void noteItems(std::int64_t bookmarks, std::int64_t folders)
+    {
+        m_bookmarks += bookmarks;
+        m_folders += folders;
+    }
     void noteChanged(XmlNode list, std::int64_t moved);
 
 private:
@@ -63,6 +72,8 @@ private:
     std::unordered_set<std::uint32_t> m_changed;
     std::vector<XmlNode> m_changedLists;
     std::int64_t m_itemsMoved = 0;
+    std::int64_t m_bookmarks = 0;
+    std::int64_t m_folders = 0;
 };
 
 // Sorts the bookmark tree in place (root: the document node; a null node sorts nothing): the list
@@ -80,14 +91,5 @@ void SortXMLTreeOfBookmarks(Lineage lineage, int level, int low, int high, SortR
 // for the first node whose string is the collection's name. When found (gFoundCollection) the
 // lineage ends at the collection's dictionary; otherwise it is as it was and a line is logged.
 void SetLineageToCollection(Lineage &lineage, int level, CollectionType which);
-
-// The bookmarks and folders (collections included) of the tree's item lists, counted without
-// touching the failure counters.
-struct ItemCounts
-{
-    std::int64_t bookmarks = 0;
-    std::int64_t folders = 0;
-};
-ItemCounts countBookmarksAndFolders(XmlNode root);
 
 } // namespace tidybook

@@ -66,7 +66,7 @@ TEST(SortCommand, SortsTheFileThenFindsItInOrderAndRemembersWhen)
     QByteArray out, err;
     ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
     EXPECT_TRUE(out.startsWith("Sorted ")) << out.toStdString();
-    EXPECT_TRUE(out.contains("  7 bookmarks and 3 folders seen\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  7 bookmarks and 3 folders seen in the lists sorted\n")) << out.toStdString();
     EXPECT_TRUE(out.contains("  4 item lists sorted, 3 changed order, 6 items moved\n")) << out.toStdString();
     EXPECT_EQ(namesIn(file, s("BookmarksBar")), QStringList({s("apple"), s("News"), s("Weather")}));
     EXPECT_EQ(namesIn(file, s("BookmarksBar/News")), QStringList({s("Tagesschau"), s("The Guardian"), s("Ärzte & Kliniken")}));

@@ -258,8 +258,8 @@ TEST_F(SortTest, ReportsListsSortedAndItemsMovedAndShowsProgress)
     EXPECT_EQ(report.itemsMoved(), 3 + 2); // b, F, a all move; in the menu b stays
     ASSERT_EQ(report.changedLists().size(), 2u);
     EXPECT_EQ(report.changedLists()[0], list(QStringLiteral("BookmarksBar")));
-    EXPECT_EQ(countBookmarksAndFolders(root()).bookmarks, 7);
-    EXPECT_EQ(countBookmarksAndFolders(root()).folders, 3);
+    EXPECT_EQ(report.bookmarksSeen(), 7);
+    EXPECT_EQ(report.foldersSeen(), 3);
 
     // Without a tree: progress and the report lines, nothing else; the counters stay as they are.
     recorder.calls.clear();
