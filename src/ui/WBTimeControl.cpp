@@ -40,8 +40,9 @@ constexpr qreal kFieldGap = 4.0;
 constexpr qreal kFieldsMargins = 8.0 + 3.0 + 3.5;
 // The colon's rectangle starts this far inside the hour field and ends 1 before the minute field.
 constexpr qreal kColonOverlap = 3.0;
-// Room around the digits for the size hint: on each side of the text, and above and below it.
-constexpr qreal kDigitsHorizontalPadding = 5.0;
+// Room around the digits for the size hint: a field is twice as wide as its two digits (so that
+// the colon stands clear of them), and a little taller than a line of text.
+constexpr qreal kFieldWidthPerDigitsWidth = 2.0;
 constexpr qreal kDigitsVerticalPadding = 4.0;
 constexpr int kPreferredWidth = 80;
 
@@ -246,7 +247,7 @@ QSize WBTimeControl::minimumSizeHint() const
     qreal digits = 0.0;
     for (char c = '0'; c <= '9'; ++c)
         digits = std::max(digits, 2.0 * metrics.horizontalAdvance(QLatin1Char(c)));
-    const qreal fieldWidth = digits + 2.0 * kDigitsHorizontalPadding;
+    const qreal fieldWidth = digits * kFieldWidthPerDigitsWidth;
     const qreal fieldHeight = metrics.height() + kDigitsVerticalPadding;
     return {int(std::ceil(2.0 * fieldWidth + kFieldsMargins)),
             int(std::ceil(fieldHeight + kFieldTop + kFieldBottomMargin))};
