@@ -206,7 +206,11 @@ WBTimeControl::WBTimeControl(QWidget *parent)
     setSelected(0);
 }
 
-WBTimeControl::~WBTimeControl() = default;
+WBTimeControl::~WBTimeControl()
+{
+    // The editor outlives this part of the control (QWidget deletes its children).
+    m_fieldEditor->removeEventFilter(this);
+}
 
 void WBTimeControl::layoutFields()
 {
