@@ -2,6 +2,7 @@
 
 #include "cli/Commands.h"
 
+#include "platform/BundleInfo.h"
 #include "platform/Log.h"
 
 #include <array>
@@ -71,6 +72,8 @@ QString commandWord(int argc, const char *const *argv)
 
 bool isCommandWord(const QString &word)
 {
+    if (word == u"--help" || word == u"-h" || word == u"--version")
+        return true;
     for (const Command &c : kCommands)
         if (word == QLatin1String(c.word))
             return true;
@@ -79,10 +82,15 @@ bool isCommandWord(const QString &word)
 
 QString usage()
 {
-    QString text = QStringLiteral("usage: Tidybook [-v<verbosity>] [-l<logging>] [COMMAND [OPTIONS]]\n\n"
-                                  "Without a command the application opens its windows. Commands:\n");
+    QString text = QStringLiteral("usage: Tidybook [-v<verbosity>] [-l<logging>] [COMMAND [OPTIONS]]\n"
+                                  "       Tidybook --help | --version\n\n"
+                                  "Tidybook keeps Safari's bookmarks in order. Without a command it opens its\n"
+                                  "windows (and, without a display, prints what they would show). Commands:\n");
     for (const Command &c : kCommands)
         text += QStringLiteral("  Tidybook ") + QLatin1String(c.synopsis) + u'\n';
+    text += QStringLiteral("\nPATH defaults to ~/Library/Safari/Bookmarks.plist. Exit statuses: 0 done, 2 usage error,\n"
+                           "3 the bookmarks file could not be read, 4 it could not be written (it is left as it was).\n"
+                           "-v<n> sets how much is shown (8 everything), -l<n> how much is logged (0 to 5).\n");
     return text;
 }
 
@@ -97,6 +105,14 @@ int runCommand(const QStringList &args, Io io)
         return kExitUsage;
     }
     const QString word = rest.takeFirst();
+    if (word == u"--help" || word == u"-h") {
+        io.out << usage();
+        return kExitOk;
+    }
+    if (word == u"--version") {
+        io.out << bundleInfoString(QStringLiteral("CFBundleShortVersionString")) << u'\n';
+        return kExitOk;
+    }
     for (const Command &c : kCommands) {
         if (word != QLatin1String(c.word))
             continue;
