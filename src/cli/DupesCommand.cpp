@@ -8,9 +8,6 @@
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <memory>
 
@@ -76,6 +73,45 @@ QString drawnPath(const QStringList &path, const QString &indent)
     return result;
 }
 
+// A JSON string literal: quotes, backslashes and control characters escaped.
+QString jsonString(const QString &text)
+{
+    QString result;
+    result.reserve(text.size() + 2);
+    result += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            result += QStringLiteral("\\\"");
+            break;
+        case u'\\':
+            result += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            result += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            result += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                result += c;
+        }
+    }
+    result += u'"';
+    return result;
+}
+
+QString jsonArray(const QStringList &texts)
+{
+    QString result = QStringLiteral("[");
+    for (qsizetype k = 0; k < texts.size(); ++k)
+        result += (k ? QStringLiteral(", ") : QString()) + jsonString(texts.at(k));
+    return result + u']';
+}
+
 QString pairsPhrase(int n)
 {
     return n == 1 ? QStringLiteral("1 pair of duplicate bookmarks") : QStringLiteral("%1 pairs of duplicate bookmarks").arg(n);
@@ -83,27 +119,45 @@ QString pairsPhrase(int n)
 
 void printPairs(const Dupes &engine, bool json, QTextStream &out)
 {
-    QJsonArray pairs;
+    // A bookmark with k copies is in k - 1 pairs: read and draw its path once.
+    struct Drawn
+    {
+        QStringList path;
+        QString text;
+    };
+    QHash<XmlNode, Drawn> drawn;
+    const auto drawnOf = [&](XmlNode node) -> const Drawn & {
+        auto it = drawn.constFind(node);
+        if (it == drawn.cend()) {
+            Drawn d;
+            engine.getPathOfBookmark(node, d.path);
+            if (!json)
+                d.text = drawnPath(d.path, QStringLiteral("     "));
+            it = drawn.insert(node, std::move(d));
+        }
+        return *it;
+    };
+    // JSON is written as it goes: one pair per line.
+    if (json)
+        out << QStringLiteral("{\"bookmarks\": %1, \"pairs\": [").arg(engine.nBookmarks());
     int number = 0;
     for (const DupedBookmarkPair &pair : engine.dupedBookmarkPairs()) {
         if (!pair.isActive())
             continue;
-        QStringList path1;
-        QStringList path2;
-        engine.getPathOfBookmark(pair.ref1(), path1);
-        engine.getPathOfBookmark(pair.ref2(), path2);
+        const Drawn first = drawnOf(pair.ref1());
+        const Drawn &second = drawnOf(pair.ref2());
+        ++number;
         if (json) {
-            pairs.append(QJsonObject{{QStringLiteral("url"), pair.url()},
-                                     {QStringLiteral("path1"), QJsonArray::fromStringList(path1)},
-                                     {QStringLiteral("path2"), QJsonArray::fromStringList(path2)}});
+            out << (number == 1 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) << QStringLiteral("{\"url\": ")
+                << jsonString(pair.url()) << QStringLiteral(", \"path1\": ") << jsonArray(first.path)
+                << QStringLiteral(", \"path2\": ") << jsonArray(second.path) << u'}';
             continue;
         }
-        out << QStringLiteral("%1. %2\n").arg(++number).arg(pair.url()) << drawnPath(path1, QStringLiteral("     "))
-            << QStringLiteral("   and\n") << drawnPath(path2, QStringLiteral("     ")) << u'\n';
+        out << QString::number(number) << QStringLiteral(". ") << pair.url() << u'\n' << first.text
+            << QStringLiteral("   and\n") << second.text << u'\n';
     }
     if (json) {
-        const QJsonObject result{{QStringLiteral("bookmarks"), engine.nBookmarks()}, {QStringLiteral("pairs"), pairs}};
-        out << QString::fromUtf8(QJsonDocument(result).toJson(QJsonDocument::Indented));
+        out << (number ? QStringLiteral("\n]}\n") : QStringLiteral("]}\n"));
         return;
     }
     out << QStringLiteral("%1 bookmarks, %2\n").arg(engine.nBookmarks()).arg(pairsPhrase(engine.nDupedBookmarkPairs()));

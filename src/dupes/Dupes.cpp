@@ -293,9 +293,7 @@ void Dupes::updateDupedBookmarkPairs()
             const PairingInfo &b = infoOf(j);
             if (b.allowed || (byCollection && a.collection != b.collection))
                 continue;
-            DupedBookmarkPair pair;
-            pair.setB1(m_bookmarksFlattened[i], m_bookmarksFlattened[j]);
-            m_dupedBookmarkPairs.push_back(std::move(pair));
+            m_dupedBookmarkPairs.emplace_back(m_bookmarksFlattened[i], m_bookmarksFlattened[j]);
             pairMembers.push_back(static_cast<std::uint32_t>(i));
             pairMembers.push_back(j);
         }

@@ -45,6 +45,8 @@ private:
 class DupedBookmarkPair final
 {
 public:
+    DupedBookmarkPair() = default;
+    DupedBookmarkPair(const Bookmark &b1, const Bookmark &b2) : m_b1(b1), m_b2(b2) {}
     void setB1(const Bookmark &b1, const Bookmark &B2);
     const Bookmark &b1() const { return m_b1; }
     const Bookmark &b2() const { return m_b2; }

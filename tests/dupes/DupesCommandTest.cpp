@@ -46,7 +46,10 @@ QJsonObject pairsAsJson(const QString &path, const QStringList &more = {})
 {
     const CommandRun run = dupesCommand(QStringList{QStringLiteral("--file"), path, QStringLiteral("--json")} + more);
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    return QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << run.out.toStdString();
+    return document.object();
 }
 
 void setModificationTime(const QString &path, const QDateTime &time)
@@ -96,6 +99,17 @@ TEST(DupesCommand, JsonGivesEachPathTitleFirst)
     EXPECT_EQ(urls, QStringList({"https://www.theguardian.com/international", "https://www.bbc.co.uk/news",
                                  "https://en.wikipedia.org/wiki/Main_Page", "https://github.com/",
                                  "https://www.openstreetmap.org/"}));
+
+    // Quotes, backslashes and control characters in names come out as JSON escapes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("odd.plist"));
+    QByteArray bytes = test::readFixture(kFixture);
+    bytes.replace("<string>Travel</string>", "<string>Say &quot;hi&quot; \\ to&#9;all</string>");
+    test::writeFile(path, bytes);
+    const QJsonArray odd = pairsAsJson(path).value(QStringLiteral("pairs")).toArray();
+    ASSERT_EQ(odd.size(), 5);
+    EXPECT_EQ(odd.at(4).toObject().value(QStringLiteral("path1")).toArray().at(1).toString(),
+              QStringLiteral("Say \"hi\" \\ to\tall"));
 }
 
 TEST(DupesCommand, RejectsBadUsageAndUnreadableFiles)
