@@ -47,12 +47,14 @@ QByteArray serializeBookmarks(const XmlTree &tree, QString *error)
     return writePropertyList(tree, format, error);
 }
 
-bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error)
+bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error, const std::optional<FileStamp> &expected,
+                        bool *conflict)
 {
     QString reason;
     SafeWriteOptions options;
     options.backupFolder = bookmarksBackupFolder();
     options.keepBackups = kBackupsKept;
+    options.expected = expected;
     const PlistFormat format = tree.sourceFormat() == XmlTree::SourceFormat::Binary ? PlistFormat::Binary : PlistFormat::Xml;
     const auto produce = [&tree, format](ByteSink &sink, QString *produceError) {
         QString why;
@@ -61,7 +63,7 @@ bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error
         *produceError = QStringLiteral("the bookmarks could not be turned back into a property list: %1").arg(why);
         return false;
     };
-    if (!writeFileSafely(path, produce, options, &reason)) {
+    if (!writeFileSafely(path, produce, options, &reason, conflict)) {
         if (error)
             *error = reason;
         return false;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/FileTimes.h"
 #include "platform/XmlTree.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace tidybook {
 
@@ -19,7 +21,10 @@ std::unique_ptr<XmlTree> readBookmarksFile(const QString &path, QString *error);
 // The bytes that writeBookmarksFile would write; empty with error set when the tree does not
 // hold a property list that can be written (the reason is in error).
 QByteArray serializeBookmarks(const XmlTree &tree, QString *error);
-bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error);
+// With an expected stamp, a file that is no longer that version (another program wrote it) is
+// left alone: the write fails with conflict set.
+bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error,
+                        const std::optional<FileStamp> &expected = std::nullopt, bool *conflict = nullptr);
 
 // The home directory followed by "/Library/Safari/Bookmarks.plist".
 QString defaultBookmarksFilePath();

@@ -29,10 +29,8 @@ FileStamp fileStamp(const QString &path)
     stamp.exists = true;
 #ifdef __APPLE__
     stamp.modifiedNanoseconds = nanoseconds(st.st_mtimespec);
-    stamp.changedNanoseconds = nanoseconds(st.st_ctimespec);
 #else
     stamp.modifiedNanoseconds = nanoseconds(st.st_mtim);
-    stamp.changedNanoseconds = nanoseconds(st.st_ctim);
 #endif
     stamp.size = st.st_size;
     stamp.inode = st.st_ino;

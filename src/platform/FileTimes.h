@@ -7,8 +7,9 @@
 
 namespace tidybook {
 
-// What identifies one version of a file on disk: a change by another program (or a
-// replacement by rename) changes at least one of these.
+// What identifies one version of a file's contents on disk: a change by another program (or a
+// replacement by rename) changes at least one of these. (The status change time is left out on
+// purpose: renaming or changing the permissions of a file does not make it another version.)
 struct FileStamp
 {
     bool exists = false;
@@ -16,7 +17,6 @@ struct FileStamp
     std::int64_t size = 0;
     std::uint64_t inode = 0;
     std::uint64_t device = 0;
-    std::int64_t changedNanoseconds = 0; // status change time
 
     bool operator==(const FileStamp &) const = default;
 };

@@ -3,11 +3,13 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,9 +95,22 @@ private:
 
 // Writes the produced bytes to a new temporary file beside path. Returns its name, or an
 // empty string.
+// Temporary files that a killed process left behind, from an hour ago or earlier (a younger one
+// may belong to a write in progress).
+void removeAbandonedTemporaries(const QFileInfo &info)
+{
+    const QDir folder = info.absoluteDir();
+    const QString pattern = info.completeBaseName() + QStringLiteral("TempOut.") + info.suffix() + QStringLiteral(".??????");
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo &stale : folder.entryInfoList({pattern}, QDir::Files | QDir::Hidden))
+        if (stale.lastModified() < hourAgo)
+            QFile::remove(stale.absoluteFilePath());
+}
+
 QString writeTemporary(const QString &path, const ByteProducer &produce, mode_t mode, QString *error)
 {
     const QFileInfo info(path);
+    removeAbandonedTemporaries(info);
     QByteArray pattern = QFile::encodeName(info.absolutePath() + u'/' + info.completeBaseName()
                                            + QStringLiteral("TempOut.") + info.suffix() + QStringLiteral(".XXXXXX"));
     int fd = -1;
@@ -222,14 +237,17 @@ void setSafeWriteFailureForTesting(SafeWriteStep step, int errorNumber)
     gFailErrno = errorNumber;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options, QString *error)
+bool writeFileSafely(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options, QString *error,
+                     bool *conflict)
 {
-    return writeFileSafely(path, bytesProducer(bytes), options, error);
+    return writeFileSafely(path, bytesProducer(bytes), options, error, conflict);
 }
 
 bool writeFileSafely(const QString &givenPath, const ByteProducer &produce, const SafeWriteOptions &options,
-                     QString *error)
+                     QString *error, bool *conflict)
 {
+    if (conflict)
+        *conflict = false;
     // A symbolic link is followed: the file it points to is replaced, the link stays.
     const QFileInfo given(givenPath);
     const QString path = given.isSymLink() && !given.canonicalFilePath().isEmpty() ? given.canonicalFilePath() : givenPath;
@@ -244,15 +262,45 @@ bool writeFileSafely(const QString &givenPath, const ByteProducer &produce, cons
     if (temporary.isEmpty())
         return false;
     GVLog(5, "Wrote sorted bookmarks to temp output file.");
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const QByteArray pathName = QFile::encodeName(path);
+    const auto changedMeanwhile = [&] {
+        ::unlink(temporaryName.constData());
+        message = QStringLiteral("%1 was changed by another program while Tidybook was working on it; "
+                                 "it has been left as the other program wrote it")
+                      .arg(path);
+        if (conflict)
+            *conflict = true;
+        return false;
+    };
+    if (options.expected && fileStamp(path) != *options.expected)
+        return changedMeanwhile();
     if (!options.backupFolder.isEmpty() && !keepBackup(path, options, &message)) {
-        ::unlink(QFile::encodeName(temporary).constData());
+        ::unlink(temporaryName.constData());
         return false;
     }
     int renameError = injected(SafeWriteStep::Rename);
-    if (!renameError && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+#ifdef RENAME_EXCHANGE
+    if (!renameError && options.expected && options.expected->exists) {
+        // Swap, then make sure what was swapped out is the version this write replaces.
+        if (::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, pathName.constData(), RENAME_EXCHANGE) == 0) {
+            if (fileStamp(temporary) != *options.expected) {
+                ::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, pathName.constData(), RENAME_EXCHANGE);
+                return changedMeanwhile();
+            }
+            ::unlink(temporaryName.constData());
+            syncFolder(QFileInfo(path).absolutePath());
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            renameError = errno;
+        // Otherwise the file system cannot swap: a plain rename after the check above.
+    }
+#endif
+    if (!renameError && ::rename(temporaryName.constData(), pathName.constData()) != 0)
         renameError = errno;
     if (renameError) {
-        ::unlink(QFile::encodeName(temporary).constData());
+        ::unlink(temporaryName.constData());
         message = QStringLiteral("could not replace %1 with the new file: %2").arg(path, describe(renameError));
         return false;
     }

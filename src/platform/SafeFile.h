@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/FileTimes.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace tidybook {
 
@@ -17,10 +20,17 @@ namespace tidybook {
 //   4. the temporary file is renamed over the file (atomic), and the folder is flushed.
 // On any failure the original file is untouched, the temporary file is removed, false is
 // returned and error says which step failed and why.
+//
+// With an expected stamp, the file must still be that version when it is replaced: another
+// program's newer file is never overwritten. The check is made right before the replacement,
+// and where the system can swap two files atomically (Linux) the replaced file is checked once
+// more after the swap and swapped back when it was not the expected one, which closes the gap
+// between check and replacement. A conflict fails the write with conflict set.
 struct SafeWriteOptions
 {
     QString backupFolder;
     int keepBackups = 20;
+    std::optional<FileStamp> expected;
 };
 
 // Where a producer writes the new file's bytes, piece by piece.
@@ -35,8 +45,10 @@ public:
 // Produces the new bytes into the sink; false (with error set) abandons the write.
 using ByteProducer = std::function<bool(ByteSink &sink, QString *error)>;
 
-bool writeFileSafely(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options, QString *error);
-bool writeFileSafely(const QString &path, const ByteProducer &produce, const SafeWriteOptions &options, QString *error);
+bool writeFileSafely(const QString &path, const QByteArray &bytes, const SafeWriteOptions &options, QString *error,
+                     bool *conflict = nullptr);
+bool writeFileSafely(const QString &path, const ByteProducer &produce, const SafeWriteOptions &options, QString *error,
+                     bool *conflict = nullptr);
 
 // The steps at which tests make a write fail, with the error number the step then reports.
 enum class SafeWriteStep { CreateTemporary, Write, Sync, Close, Backup, Rename, None };

@@ -91,17 +91,21 @@ bool BookmarksStore::writeBookmarksTreeToFile()
 {
     progress().startAndShowLocalizedString(QStringLiteral("writing..."));
     bool result = true;
+    // The version this write may replace: the one the tree was read from, or, when the user
+    // chose to overwrite a changed file, the one seen now.
+    FileStamp replaceable = m_treeStamp;
     if (!bookmarksTreeIsSynchronized()) {
         GVLog(5, "About to alert user about bookmarks file conflict.");
         // Nobody there to answer: keep what the browser wrote.
         const int answer = runCriticalAlert(QStringLiteral("Bookmarks File Conflict!"), QStringLiteral("File Overwrite warning"),
                                             QStringLiteral("Write"), QStringLiteral("Cancel"), 0);
         result = answer != 0;
+        replaceable = stampNow();
     }
     if (result && m_tree) {
         GVLog(5, "OK to write.");
         QString error;
-        if (writeBookmarksFile(*m_tree, gBookmarksFilePath, &error)) {
+        if (writeBookmarksFile(*m_tree, gBookmarksFilePath, &error, replaceable)) {
             GVLog(5, "Replaced old bookmarks at \"%@\" with sorted bookmarks.", gBookmarksFilePath);
             m_treeSecs = bookmarksOnDiskSecsSince2001();
             m_treeStamp = stampNow();

@@ -78,6 +78,25 @@ TEST_F(SafeFile, EveryFailedStepLeavesTheOriginalAndNoTemporaryFile)
     }
 }
 
+TEST_F(SafeFile, NeverReplacesAVersionOtherThanTheExpectedOne)
+{
+    m_options.expected = fileStamp(m_path);
+    test::writeFile(m_path, "another program's bytes"); // changed after it was read
+    QString error;
+    bool conflict = false;
+    EXPECT_FALSE(writeFileSafely(m_path, "new bytes", m_options, &error, &conflict));
+    EXPECT_TRUE(conflict);
+    EXPECT_TRUE(error.contains(QStringLiteral("changed by another program")));
+    EXPECT_EQ(test::readFile(m_path), "another program's bytes");
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Bookmarks.plist")});
+
+    m_options.expected = fileStamp(m_path);
+    EXPECT_TRUE(writeFileSafely(m_path, "new bytes", m_options, &error, &conflict)) << error.toStdString();
+    EXPECT_FALSE(conflict);
+    EXPECT_EQ(test::readFile(m_path), "new bytes");
+    EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Bookmarks.plist")});
+}
+
 TEST_F(SafeFile, KeepsTheTwentyNewestDistinctBackups)
 {
     QDateTime clock(QDate(2026, 1, 1), QTime(10, 0));
