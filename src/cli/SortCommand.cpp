@@ -99,19 +99,20 @@ int runSort(Arguments &args, Io io)
     const qint64 sortTime = step.nsecsElapsed();
     const int failures[] = {gnFailBranchNode, gnFailTitleChild, gnFailTitleNode, gnFailTitleString, gnFailURL, gnFailHost};
 
-    // Write only what changed, and only over the version that was read.
+    // Write only what changed, and only over the version that was read (the writer checks the
+    // stamp right before it replaces the file).
     qint64 writeTime = -1;
     if (!dryRun) {
         if (report.listsChanged() > 0) {
             step.restart();
-            if (fileStamp(path) != stampAtRead) {
-                io.err << QStringLiteral("Tidybook sort: %1 was changed by another program while it was being sorted; "
-                                         "nothing was written. Run the sort again.\n")
-                              .arg(path);
-                return kExitWriteFailed;
-            }
-            if (!writeBookmarksFile(*tree, path, &error)) {
-                io.err << QStringLiteral("Tidybook sort: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
+            bool conflict = false;
+            if (!writeBookmarksFile(*tree, path, &error, stampAtRead, &conflict)) {
+                if (conflict)
+                    io.err << QStringLiteral("Tidybook sort: %1 was changed by another program while it was being sorted; "
+                                             "nothing was written. Run the sort again.\n")
+                                  .arg(path);
+                else
+                    io.err << QStringLiteral("Tidybook sort: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
                 return kExitWriteFailed;
             }
             writeTime = step.nsecsElapsed();
