@@ -117,11 +117,14 @@ int runSort(Arguments &args, Io io)
             }
             writeTime = step.nsecsElapsed();
         }
-        if (const std::optional<int> secs = modificationSecsSince2001(path)) {
+        // The file on disk is now in order: the version written, or the one read when nothing
+        // moved and nobody has written it since (a newer version is not known to be in order).
+        const bool inOrderOnDisk = report.listsChanged() > 0 || fileStamp(path) == stampAtRead;
+        if (const std::optional<int> secs = modificationSecsSince2001(path); secs && inOrderOnDisk) {
             controller->setIntegerPref(keyBookmarksPriorSecsSince2001, *secs);
             controller->synchronize();
+            controller->sorted();
         }
-        controller->sorted();
     }
 
     QTextStream &out = io.out;
