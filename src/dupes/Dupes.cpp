@@ -8,7 +8,6 @@
 #include "prefs/Settings.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace tidybook {
 
@@ -47,11 +46,11 @@ class PathClimbs final
 {
 public:
     // The names the climb from the bookmark appends after its title: how many, and the last
-    // (outermost) one, absent when there is none.
+    // (outermost) one when there is one.
     struct Above
     {
         int names = 0;
-        std::optional<QString> outermost;
+        QString outermost;
     };
 
     const Above &aboveBookmark(XmlNode bookmark)
@@ -71,7 +70,8 @@ private:
         struct Step
         {
             XmlNode node;
-            std::optional<QString> folderName;
+            bool isFolder = false;
+            QString name;
         };
         std::vector<Step> steps;
         const Above *known = &m_nothing;
@@ -87,16 +87,16 @@ private:
             }
             if (!name.isFolder)
                 GVLog(3, "Found bookmark's grandparent \"%@\" which is not a folder!", *name.text);
-            steps.push_back({m, name.isFolder ? name.text : std::nullopt});
+            steps.push_back({m, name.isFolder, name.isFolder ? *name.text : QString()});
             const XmlNode p = m.parent();
             m = p ? p.parent() : XmlNode();
         }
         for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
             Above above = *known;
-            if (step->folderName) {
+            if (step->isFolder) {
+                if (above.names == 0)
+                    above.outermost = step->name;
                 ++above.names;
-                if (!above.outermost)
-                    above.outermost = step->folderName;
             }
             known = &*m_memo.insert(step->node, std::move(above));
         }
@@ -255,6 +255,7 @@ void Dupes::updateDupedBookmarkPairs()
         bool allowed = false;
         int collection = 0;
     };
+    const bool byCollection = gIgnoreDupesInDifferentCollections;
     std::vector<PairingInfo> info(n);
     PathClimbs climbs;
     QHash<QString, int> collections;
@@ -262,20 +263,21 @@ void Dupes::updateDupedBookmarkPairs()
         PairingInfo &entry = info[i];
         if (!entry.known) {
             const XmlNode node = m_bookmarksFlattened[i].node;
-            const PathClimbs::Above &above = climbs.aboveBookmark(node);
             const QString title = GetTargetString(node, kSortByTitle).text.value_or(QString());
-            const QString outermost = comparableForm(above.outermost ? *above.outermost : title);
             entry.known = true;
             entry.allowed = title.endsWith(kAllowedMark);
-            auto id = collections.constFind(outermost);
-            if (id == collections.cend())
-                id = collections.insert(outermost, static_cast<int>(collections.size()));
-            entry.collection = *id;
+            if (byCollection) {
+                const PathClimbs::Above &above = climbs.aboveBookmark(node);
+                const QString outermost = comparableForm(above.names > 0 ? above.outermost : title);
+                auto id = collections.constFind(outermost);
+                if (id == collections.cend())
+                    id = collections.insert(outermost, static_cast<int>(collections.size()));
+                entry.collection = *id;
+            }
         }
         return entry;
     };
 
-    const bool byCollection = gIgnoreDupesInDifferentCollections;
     std::vector<std::uint32_t> pairMembers; // the two flattened indices of each pair
     for (std::size_t i = 0; i < n; ++i) {
         if (atQuantum(i, q))
