@@ -362,6 +362,34 @@ You have</translation>
         <translation>Read Now</translation>
     </message>
     <message>
+        <source>Welcome</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>Tidybook keeps your Safari bookmarks in order: it sorts the collections you choose and walks you through bookmarks that share an address.</source>
+        <translation>Tidybook keeps your Safari bookmarks in order: it sorts the collections you choose and walks you through bookmarks that share an address.</translation>
+    </message>
+    <message>
+        <source>Next you choose what to sort, how, and when. Read Now opens the help first.</source>
+        <translation>Next you choose what to sort, how, and when. Read Now opens the help first.</translation>
+    </message>
+    <message>
+        <source>Duplicates</source>
+        <translation>Duplicates</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Address:</translation>
+    </message>
+    <message>
+        <source>First copy</source>
+        <translation>First copy</translation>
+    </message>
+    <message>
+        <source>Second copy</source>
+        <translation>Second copy</translation>
+    </message>
+    <message>
         <source>About Tidybook</source>
         <translation>About Tidybook</translation>
     </message>
@@ -388,6 +416,210 @@ You have</translation>
     <message>
         <source>Tidybook keeps your Safari bookmarks in order.</source>
         <translation>Tidybook keeps your Safari bookmarks in order: it sorts them the way you choose, and helps you clear out duplicates.</translation>
+    </message>
+    <message>
+        <source>Restore Bookmarks from Backup</source>
+        <translation>Restore Bookmarks from Backup</translation>
+    </message>
+    <message>
+        <source>Restore Bookmarks from Backup…</source>
+        <translation>Restore Bookmarks from Backup…</translation>
+    </message>
+    <message>
+        <source>No backups are kept yet.</source>
+        <translation>No backups are kept yet. Tidybook keeps a copy of your bookmarks file every time it replaces it.</translation>
+    </message>
+    <message>
+        <source>Restore backup explanation</source>
+        <translation>Tidybook keeps a copy of your bookmarks file each time it replaces it (the 20 most recent). Choose the copy to put back. Quit Safari first, so that it does not write over the restored bookmarks.</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Bookmarks</source>
+        <translation>Bookmarks</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unreadable</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Restore backup warning</source>
+        <translation>Your bookmarks file will be replaced by the backup you chose. The file as it is now is kept among the backups, so you can come back to it.</translation>
+    </message>
+    <message>
+        <source>Could Not Restore Bookmarks!</source>
+        <translation>Could Not Restore Bookmarks!</translation>
+    </message>
+    <message>
+        <source>Restore failed warning</source>
+        <translation>Tidybook could not put the backup back. Your bookmarks file has been left exactly as it was.</translation>
+    </message>
+    <message>
+        <source>phrase</source>
+        <translation>Phrase</translation>
+    </message>
+    <message>
+        <source>trailingSpace</source>
+        <translation>Space after it</translation>
+    </message>
+    <message>
+        <source>Tidybook Preferences</source>
+        <translation>Tidybook Preferences</translation>
+    </message>
+    <message>
+        <source>What to sort</source>
+        <translation>What to sort</translation>
+    </message>
+    <message>
+        <source>How to sort</source>
+        <translation>How to sort</translation>
+    </message>
+    <message>
+        <source>When to sort</source>
+        <translation>When to sort</translation>
+    </message>
+    <message>
+        <source>Everything: every collection at every level, and the list of collections</source>
+        <translation>Everything: every collection at every level, and the list of collections</translation>
+    </message>
+    <message>
+        <source>Only what I choose:</source>
+        <translation>Only what I choose:</translation>
+    </message>
+    <message>
+        <source>At the top level:</source>
+        <translation>At the top level:</translation>
+    </message>
+    <message>
+        <source>The list of collections</source>
+        <translation>The list of collections</translation>
+    </message>
+    <message>
+        <source>Down inside my collections:</source>
+        <translation>Down inside my collections:</translation>
+    </message>
+    <message>
+        <source>Bookmarks Bar</source>
+        <translation>Bookmarks Bar</translation>
+    </message>
+    <message>
+        <source>Bookmarks Menu</source>
+        <translation>Bookmarks Menu</translation>
+    </message>
+    <message>
+        <source>Other collections</source>
+        <translation>Other collections</translation>
+    </message>
+    <message>
+        <source>All levels</source>
+        <translation>All levels</translation>
+    </message>
+    <message>
+        <source>From level</source>
+        <translation>From level</translation>
+    </message>
+    <message>
+        <source>lists above level</source>
+        <translation>lists above level</translation>
+    </message>
+    <message>
+        <source>keep their order</source>
+        <translation>keep their order</translation>
+    </message>
+    <message>
+        <source>Level 1 is a collection's own list, level 2 the lists of the folders directly in it, and so on. A folder whose name ends in (*) is never sorted inside.</source>
+        <translation>Level 1 is a collection's own list, level 2 the lists of the folders directly in it, and so on. A folder whose name ends in (*) is never sorted inside.</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>Sort by:</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Domain, host and path</source>
+        <translation>Domain, host and path</translation>
+    </message>
+    <message>
+        <source>Within each folder:</source>
+        <translation>Within each folder:</translation>
+    </message>
+    <message>
+        <source>Folders first</source>
+        <translation>Folders first</translation>
+    </message>
+    <message>
+        <source>Folders mixed with bookmarks</source>
+        <translation>Folders mixed with bookmarks</translation>
+    </message>
+    <message>
+        <source>Titles:</source>
+        <translation>Titles:</translation>
+    </message>
+    <message>
+        <source>Ignore these words at the start:</source>
+        <translation>Ignore these words at the start:</translation>
+    </message>
+    <message>
+        <source>Duplicates:</source>
+        <translation>Duplicates:</translation>
+    </message>
+    <message>
+        <source>Duplicates in different collections are not duplicates</source>
+        <translation>Duplicates in different collections are not duplicates</translation>
+    </message>
+    <message>
+        <source>Sort when Tidybook opens</source>
+        <translation>Sort when Tidybook opens</translation>
+    </message>
+    <message>
+        <source>Look for duplicates after sorting</source>
+        <translation>Look for duplicates after sorting</translation>
+    </message>
+    <message>
+        <source>Sort automatically every day at</source>
+        <translation>Sort automatically every day at</translation>
+    </message>
+    <message>
+        <source>When sorting automatically:</source>
+        <translation>When sorting automatically:</translation>
+    </message>
+    <message>
+        <source>Work quietly, showing nothing</source>
+        <translation>Work quietly, showing nothing</translation>
+    </message>
+    <message>
+        <source>Show the results only when duplicates are found</source>
+        <translation>Show the results only when duplicates are found</translation>
+    </message>
+    <message>
+        <source>Always show the results</source>
+        <translation>Always show the results</translation>
+    </message>
+    <message>
+        <source>Could Not Save Preferences!</source>
+        <translation>Could Not Save Preferences!</translation>
+    </message>
+    <message>
+        <source>Prefs save failed warning</source>
+        <translation>Your choices are in effect until Tidybook quits, but they could not all be saved.</translation>
     </message>
 </context>
 </TS>

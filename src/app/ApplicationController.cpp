@@ -2,6 +2,7 @@
 
 #include "dupes/Dupes.h"
 #include "platform/Alerts.h"
+#include "platform/BookmarksFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Help.h"
@@ -15,6 +16,7 @@
 #include "ui/DupesController.h"
 #include "ui/PrefsWindowController.h"
 #include "ui/ProgressController.h"
+#include "ui/RestoreBackupDialog.h"
 #include "ui/ResultsController.h"
 #include "ui/WelcomeController.h"
 
@@ -261,6 +263,27 @@ void ApplicationController::showAbout()
     about.exec();
 }
 
+void ApplicationController::restoreFromBackup()
+{
+    bringToForeground();
+    RestoreBackupDialog dialog(gBookmarksFilePath);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenBackup().isEmpty())
+        return;
+    if (runInformationalAlert(QStringLiteral("Restore Bookmarks from Backup"), QStringLiteral("Restore backup warning"),
+                              QStringLiteral("Restore"), QStringLiteral("Cancel"), 0)
+        == 0)
+        return;
+    QString error;
+    if (!restoreBookmarksBackup(dialog.chosenBackup(), gBookmarksFilePath, &error)) {
+        runCriticalAlert(QStringLiteral("Could Not Restore Bookmarks!"), QStringLiteral("Restore failed warning"), QString(),
+                         QString(), 1, error);
+        return;
+    }
+    // The file changed: the next refresh reads the restored bookmarks.
+    if (m_store.refreshBookmarksTree())
+        resultsController->showResults();
+}
+
 void ApplicationController::quit()
 {
     ++m_quitRequests;
@@ -337,6 +360,10 @@ QMenuBar *ApplicationController::createMenuBar()
               &ApplicationController::analyze);
     addAction(bookmarks, localizedString("Fix Duplicates"), kTagFixDupes, QKeySequence(QStringLiteral("Ctrl+F")),
               &ApplicationController::fixDupes);
+    bookmarks->addSeparator();
+    QAction *restore = bookmarks->addAction(localizedString("Restore Bookmarks from Backup…"));
+    restore->setObjectName(QStringLiteral("menuItemRestore"));
+    connect(restore, &QAction::triggered, this, &ApplicationController::restoreFromBackup);
 
     QMenu *help = bar->addMenu(localizedString("&Help"));
     addAction(help, localizedString("Tidybook Help"), kTagHelp, QKeySequence::HelpContents, &ApplicationController::showHelp);

@@ -60,6 +60,8 @@ public:
     void helpTheUSA();
     void showHelp() override;
     void showAbout();
+    // Lets the user choose a kept backup and puts it back in place of the bookmarks file.
+    void restoreFromBackup();
     void quit() override;
     void bringToForeground();
     bool validateMenuItem(int tag);

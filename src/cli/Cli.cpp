@@ -32,6 +32,9 @@ const std::array kCommands = {
     Command{"prefs", runPrefs,
             "prefs [--json]\n      print every setting and the schedule\n"
             "  Tidybook prefs --set KEY=VALUE... --save\n      change settings and store them"},
+    Command{"restore", runRestore,
+            "restore [--file PATH] --list\n      list the kept backups of the bookmarks file\n"
+            "  Tidybook restore [--file PATH] NUMBER|BACKUP\n      put a backup back (the replaced file is kept too)"},
 };
 
 bool isDiagnosticOption(const QString &arg) { return arg.startsWith(QStringLiteral("-v")) || arg.startsWith(QStringLiteral("-l")); }

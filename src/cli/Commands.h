@@ -9,5 +9,6 @@ int runOutline(Arguments &args, Io io);
 int runSort(Arguments &args, Io io);
 int runDupes(Arguments &args, Io io);
 int runPrefs(Arguments &args, Io io);
+int runRestore(Arguments &args, Io io);
 
 } // namespace tidybook::cli

@@ -7,6 +7,28 @@ int gnFailTitleChild = 0;
 int gnFailTitleNode = 0;
 int gnFailTitleString = 0;
 
+namespace {
+
+// Whether the "Title" text node belongs to a key of a dictionary that is itself the value of a
+// key (such as the "ReadingListNonSync" dictionary of a Reading List bookmark). There "Title" is
+// an ordinary key: a folder's name is the "Title" of the folder's own dictionary, which sits in
+// an array or below the document, never right after a key.
+bool isKeyOfValueDictionary(XmlNode titleText)
+{
+    const XmlNode key = titleText.parent();
+    if (!key || !key.isElement("key"))
+        return false;
+    const XmlNode dictionary = key.parent();
+    if (!dictionary || !dictionary.isElement("dict"))
+        return false;
+    XmlNode before = dictionary.previousSibling();
+    while (before && before.kind() != XmlNodeKind::Element)
+        before = before.previousSibling();
+    return before && before.isElement("key");
+}
+
+} // namespace
+
 int AnalyzeString(TargetProximity &state, XmlNode node)
 {
     const std::string_view s = node.string();
@@ -16,7 +38,7 @@ int AnalyzeString(TargetProximity &state, XmlNode node)
     }
     if (s == "key")
         state = kProximityAtKey;
-    else if (state == kProximityAtKey && s == "Title")
+    else if (state == kProximityAtKey && s == "Title" && !isKeyOfValueDictionary(node))
         state = kProximityAtTitleKey;
     else if (state == kProximityAtKey && s == "title")
         state = kProximityAtLowerTitleKey;

@@ -1,6 +1,7 @@
 #include "platform/BookmarksFile.h"
 
 #include "platform/BinaryPlist.h"
+#include "platform/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "platform/PlistWriter.h"
 #include "platform/SafeFile.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tidybook {
@@ -69,6 +71,63 @@ bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error
         return false;
     }
     return true;
+}
+
+int countBookmarks(const XmlTree &tree)
+{
+    int count = 0;
+    for (std::uint32_t i = 0; i < tree.nodeCount(); ++i) {
+        const XmlNode node = tree.node(i);
+        if (!node.isElement("array") || !node.isInTree())
+            continue;
+        for (XmlNode child = node.firstChild(); child; child = child.nextSibling()) {
+            const TargetString target = GetTargetString(child, kSortByURL);
+            if (target.text && !target.isFolder)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QList<BookmarksBackup> bookmarksBackups(const QString &bookmarksPath)
+{
+    QList<BookmarksBackup> result;
+    const QString stem = QFileInfo(bookmarksPath).completeBaseName();
+    for (const QString &path : backupsInFolder(bookmarksBackupFolder(), QFileInfo(bookmarksPath).fileName())) {
+        const QFileInfo info(path);
+        BookmarksBackup backup;
+        backup.path = path;
+        backup.size = info.size();
+        // "<stem>-yyyyMMdd-HHmmss-zzz.<suffix>"
+        backup.taken = QDateTime::fromString(info.completeBaseName().mid(stem.size() + 1, 19),
+                                             QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        if (!backup.taken.isValid())
+            backup.taken = info.lastModified();
+        result << backup;
+    }
+    return result;
+}
+
+bool restoreBookmarksBackup(const QString &backupPath, const QString &bookmarksPath, QString *error)
+{
+    QFile file(backupPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("could not open the backup %1: %2").arg(backupPath, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QString reason;
+    if (!parseBookmarksData(bytes, &reason)) {
+        if (error)
+            *error = QStringLiteral("the backup %1 does not read as a bookmarks file (%2); nothing was changed")
+                         .arg(backupPath, reason);
+        return false;
+    }
+    SafeWriteOptions options;
+    options.backupFolder = bookmarksBackupFolder();
+    options.keepBackups = kBackupsKept;
+    return writeFileSafely(bookmarksPath, bytes, options, error);
 }
 
 QString defaultBookmarksFilePath() { return QDir::homePath() + QStringLiteral("/Library/Safari/Bookmarks.plist"); }

@@ -330,19 +330,17 @@ private:
             m_out.append("</string>\n");
             return;
         case ValueType::Integer: {
-            const auto parsed = plist::parseInteger(valueText(node, scratch));
-            if (!parsed)
-                throw Invalid("the integer \"" + shortened(valueText(node, scratch)) + "\" does not read as a number");
-            simple("integer", plist::formatInteger(*parsed), depth);
-            return;
-        }
-        case ValueType::Real: {
+            // Written in the canonical decimal form when it reads as a number; otherwise as it
+            // stands (other writers' forms are kept, not dropped or changed).
             const std::string_view text = plist::trimmed(valueText(node, scratch));
-            if (!plist::parseReal(text))
-                throw Invalid("the real \"" + shortened(text) + "\" does not read as a number");
-            simple("real", text, depth);
+            const auto parsed = plist::parseInteger(text);
+            const std::string canonical = parsed ? plist::formatInteger(*parsed) : std::string(text);
+            simple("integer", canonical, depth);
             return;
         }
+        case ValueType::Real:
+            simple("real", plist::trimmed(valueText(node, scratch)), depth);
+            return;
         case ValueType::Date:
             // Written as it stands: some writers add fractions of a second that must survive.
             simple("date", plist::trimmed(valueText(node, scratch)), depth);

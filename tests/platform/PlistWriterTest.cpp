@@ -116,9 +116,6 @@ TEST(PlistWriter, RefusesWhatHasNoPropertyListReading)
         "<plist><dict><string>a</string><string/></dict></plist>",
         "<plist><dict>loose text<key>a</key><string/></dict></plist>",
         "<plist><foo/></plist>",
-        "<plist><integer>12x</integer></plist>",
-        "<plist><integer>99999999999999999999999</integer></plist>",
-        "<plist><real>one</real></plist>",
         "<plist><true>yes</true></plist>",
         "<plist><string><b/></string></plist>",
         "<plist><string/><string/></plist>",
@@ -130,6 +127,21 @@ TEST(PlistWriter, RefusesWhatHasNoPropertyListReading)
             EXPECT_TRUE(render(xml, format, &error).isEmpty()) << xml.toStdString();
             EXPECT_FALSE(error.isEmpty()) << xml.toStdString();
         }
+    }
+}
+
+TEST(PlistWriter, KeepsValuesAStrictReaderMightRefuseAndRefusesOnlyWhatBinaryCannotHold)
+{
+    const QByteArray xml = "<plist><array><integer>12x</integer><integer>99999999999999999999999</integer>"
+                           "<real>one</real><real>1e400</real><date>yesterday</date></array></plist>";
+    const QByteArray canonical = render(xml, PlistFormat::Xml);
+    for (const char *kept : {"<integer>12x</integer>", "<integer>99999999999999999999999</integer>", "<real>one</real>",
+                             "<real>1e400</real>", "<date>yesterday</date>"})
+        EXPECT_TRUE(canonical.contains(kept)) << kept;
+    for (const char *value : {"<integer>12x</integer>", "<real>one</real>", "<date>yesterday</date>"}) {
+        QString error;
+        EXPECT_TRUE(render(QByteArray("<plist>") + value + "</plist>", PlistFormat::Binary, &error).isEmpty()) << value;
+        EXPECT_TRUE(error.contains(QStringLiteral("does not read as"))) << error.toStdString();
     }
 }
 
