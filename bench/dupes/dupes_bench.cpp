@@ -136,8 +136,8 @@ void BM_PlainDeleteAllAndDisposal(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Analysis)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Flattening)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PairForming)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Flattening)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairForming)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAllAndDisposal)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainAnalysis)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainDeleteAllAndDisposal)->Arg(20000)->Unit(benchmark::kMillisecond);

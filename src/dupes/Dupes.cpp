@@ -278,26 +278,40 @@ void Dupes::updateDupedBookmarkPairs()
         return entry;
     };
 
+    // Each bookmark with every later copy of its address, in flattened order. The first round only
+    // counts, so that the lists are allocated once (an address copied a few hundred times makes
+    // tens of thousands of pairs).
     std::vector<std::uint32_t> pairMembers; // the two flattened indices of each pair
-    for (std::size_t i = 0; i < n; ++i) {
-        if (atQuantum(i, q))
-            progress().increment();
-        const std::uint32_t g = groupOf[i];
-        const std::uint32_t end = groupStart[g + 1];
-        const std::uint32_t firstLater = groupStart[g] + positionInGroup[i] + 1;
-        if (firstLater >= end)
-            continue;
-        const PairingInfo &a = infoOf(static_cast<std::uint32_t>(i));
-        if (a.allowed)
-            continue;
-        for (std::uint32_t k = firstLater; k < end; ++k) {
-            const std::uint32_t j = members[k];
-            const PairingInfo &b = infoOf(j);
-            if (b.allowed || (byCollection && a.collection != b.collection))
+    for (const bool counting : {true, false}) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!counting && atQuantum(i, q))
+                progress().increment();
+            const std::uint32_t g = groupOf[i];
+            const std::uint32_t end = groupStart[g + 1];
+            const std::uint32_t firstLater = groupStart[g] + positionInGroup[i] + 1;
+            if (firstLater >= end)
                 continue;
-            m_dupedBookmarkPairs.emplace_back(m_bookmarksFlattened[i], m_bookmarksFlattened[j]);
-            pairMembers.push_back(static_cast<std::uint32_t>(i));
-            pairMembers.push_back(j);
+            const PairingInfo &a = infoOf(static_cast<std::uint32_t>(i));
+            if (a.allowed)
+                continue;
+            for (std::uint32_t k = firstLater; k < end; ++k) {
+                const std::uint32_t j = members[k];
+                const PairingInfo &b = infoOf(j);
+                if (b.allowed || (byCollection && a.collection != b.collection))
+                    continue;
+                if (counting) {
+                    ++count;
+                    continue;
+                }
+                m_dupedBookmarkPairs.emplace_back(m_bookmarksFlattened[i], m_bookmarksFlattened[j]);
+                pairMembers.push_back(static_cast<std::uint32_t>(i));
+                pairMembers.push_back(j);
+            }
+        }
+        if (counting) {
+            m_dupedBookmarkPairs.reserve(count);
+            pairMembers.reserve(2 * count);
         }
     }
     progress().stop();
