@@ -1,0 +1,482 @@
+// The duplicates window driven through its buttons and keys, inside the real application: the
+// file on disk is what each walk leaves behind.
+#include "AppFixture.h"
+
+#include "platform/Help.h"
+#include "platform/Strings.h"
+#include "ui/DupesController.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+using namespace tidybook;
+
+namespace {
+
+QByteArray leaf(const QByteArray &title, const QByteArray &url)
+{
+    return "<dict><key>URIDictionary</key><dict><key>title</key><string>" + title
+           + "</string></dict><key>URLString</key><string>" + url
+           + "</string><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string></dict>";
+}
+
+QByteArray folder(const QByteArray &name, std::initializer_list<QByteArray> items)
+{
+    QByteArray xml = "<dict><key>Children</key><array>";
+    for (const QByteArray &item : items)
+        xml += item;
+    return xml + "</array><key>Title</key><string>" + name
+           + "</string><key>WebBookmarkType</key><string>WebBookmarkTypeList</string></dict>";
+}
+
+// A whole file whose top dictionary has no title, so that a path ends with its collection's name.
+QByteArray bookmarksFile(std::initializer_list<QByteArray> collections)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\"><dict><key>Children</key><array>";
+    for (const QByteArray &collection : collections)
+        xml += collection;
+    return xml + "</array><key>WebBookmarkFileVersion</key><integer>1</integer>"
+                 "<key>WebBookmarkType</key><string>WebBookmarkTypeList</string></dict></plist>\n";
+}
+
+const QByteArray kU = "https://example.com/u";
+const QByteArray kV = "https://example.com/v";
+const QByteArray kW = "https://example.com/w";
+
+// The titles of the bookmarks in the file on disk, in file order.
+QStringList titlesOnDisk()
+{
+    static const QRegularExpression title(QStringLiteral("<key>title</key>\\s*<string>([^<]*)</string>"));
+    QStringList titles;
+    const QString xml = QString::fromUtf8(test::readFile(gBookmarksFilePath));
+    for (auto it = title.globalMatch(xml); it.hasNext();)
+        titles << it.next().captured(1);
+    return titles;
+}
+
+// A path drawn as the window draws it: outermost name first, each line further in.
+QString tree(const QStringList &outermostFirst)
+{
+    const QString arrow = localizedString("funkyDownRightArrowSymbol");
+    QStringList lines;
+    for (qsizetype k = 0; k < outermostFirst.size(); ++k)
+        lines << QString(5 * k, u' ') + (k ? arrow : QString()) + outermostFirst[k];
+    return lines.join(u'\n');
+}
+
+class DuplicatesWindow : public test::AppFixture
+{
+protected:
+    void TearDown() override
+    {
+        setUrlOpener(nullptr);
+        AppFixture::TearDown();
+    }
+
+    // Starts the application on the file without sorting it, analyses, and opens the window
+    // from the results window. An aged file was last written a while ago.
+    void openOn(const QByteArray &file, bool aged = false)
+    {
+        test::writeFile(gBookmarksFilePath, file);
+        if (aged) {
+            const qint64 before = QDateTime::currentSecsSinceEpoch() - 100;
+            const struct timespec times[2] = {{before, 0}, {before, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(gBookmarksFilePath).constData(), times, 0), 0);
+        }
+        storePreferences(gCFBundleShortVersionString, false);
+        m_prefs->setBooleanPref(m_prefs->keySortOnLaunch, false);
+        m_prefs->synchronize();
+        launchAt(QTime(10, 0));
+        setClockForTesting(QDateTime());
+        m_app->analyze();
+        QTest::mouseClick(resultsController->window()->findChild<QPushButton *>(QStringLiteral("buttonFixDupes")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(dupesController->isVisible());
+        QApplication::setActiveWindow(dupesController->window());
+    }
+
+    template <typename T = QPushButton>
+    T *outlet(const char *name)
+    {
+        T *widget = dupesController->window()->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void click(const char *button) { QTest::mouseClick(outlet(button), Qt::LeftButton); }
+    QString text(const char *field) { return outlet<QLabel>(field)->text(); }
+    QString countdown() { return text("textCountdown"); }
+    // "A-B": the titles of the two copies on show (the last line of each path).
+    QString pairOnShow()
+    {
+        return text("textBookmark1").section(u' ', -1) + u'-' + text("textBookmark2").section(u' ', -1);
+    }
+    void reopenFromResults()
+    {
+        ASSERT_TRUE(resultsVisible());
+        QTest::mouseClick(resultsController->window()->findChild<QPushButton *>(QStringLiteral("buttonFixDupes")),
+                          Qt::LeftButton);
+        ASSERT_TRUE(dupesController->isVisible());
+    }
+
+    test::ScriptedAlerts m_alerts;
+};
+
+} // namespace
+
+TEST_F(DuplicatesWindow, WalkThroughThreeCopiesShowsEachPairAndSavesTheDecisions)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {folder("News", {leaf("CopyA", kU)}), leaf("CopyB", kU)}),
+                          folder("BookmarksMenu", {leaf("CopyC", kU), leaf("Other", kV)})}));
+    // Flattened A, B, C: the pairs (A,B), (A,C), (B,C).
+    EXPECT_EQ(text("textURL"), QString::fromLatin1(kU));
+    EXPECT_EQ(text("textBookmark1"), tree({QStringLiteral("BookmarksBar"), QStringLiteral("News"), QStringLiteral("CopyA")}));
+    EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("BookmarksBar"), QStringLiteral("CopyB")}));
+    EXPECT_EQ(countdown(), QStringLiteral("3 pair remaining."));
+    EXPECT_EQ(text("textVersion"), gCFBundleShortVersionString);
+    EXPECT_EQ(text("textTip"), QStringLiteral("Tip: hold down Ctrl to see each button's keyboard shortcut."));
+
+    click("buttonNextPair");
+    EXPECT_EQ(pairOnShow(), QStringLiteral("CopyA-CopyC"));
+    EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("BookmarksMenu"), QStringLiteral("CopyC")}));
+    EXPECT_EQ(countdown(), QStringLiteral("2 pair remaining."));
+
+    click("buttonDelete1"); // CopyA: decides (A,C) and the skipped (A,B) alike
+    EXPECT_EQ(pairOnShow(), QStringLiteral("CopyB-CopyC"));
+    EXPECT_EQ(countdown(), QStringLiteral("1 pair remaining."));
+    EXPECT_EQ(m_alerts.beeps(), 0);
+
+    click("buttonMarkAllowed2"); // CopyC
+    EXPECT_EQ(m_alerts.beeps(), 1);
+    EXPECT_EQ(text("textURL"), localizedString("That was the last duplicate pair.  Click \"Save\" to execute the "
+                                               "dispositions you have made, if any."));
+    EXPECT_EQ(text("textBookmark1"), QString());
+    EXPECT_EQ(text("textBookmark2"), QString());
+    EXPECT_EQ(countdown(), QStringLiteral("0 pair remaining."));
+
+    click("buttonSave");
+    EXPECT_FALSE(dupesController->isVisible());
+    EXPECT_TRUE(resultsVisible());
+    EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("CopyB"), QStringLiteral("CopyC (+)"), QStringLiteral("Other")}));
+    EXPECT_TRUE(dupes->bookmarksAreAnalyzed());
+    EXPECT_EQ(dupes->nBookmarks(), 3);
+    EXPECT_EQ(dupes->nDupedBookmarkPairs(), 0);
+}
+
+TEST_F(DuplicatesWindow, PriorPairUndoesAcrossPairsThatShareABookmark)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kU), leaf("D", kV),
+                                                  leaf("E", kV)})}));
+    // The pairs (A,B), (A,C), (B,C), (D,E).
+    struct Step
+    {
+        const char *button;
+        const char *shown; // nullptr: no pair left
+        const char *countdown;
+    };
+    const Step steps[] = {
+        {"buttonDelete1", "B-C", "2 pair remaining."},  // A goes: (A,B) and (A,C) are decided
+        {"buttonNextPair", "D-E", "1 pair remaining."}, // (B,C) skipped
+        {"buttonDelete2", nullptr, "0 pair remaining."},
+        {"buttonPriorPair", "D-E", "1 pair remaining."},  // reopens (D,E)
+        {"buttonPriorPair", "B-C", "2 pair remaining."},  // unskips (B,C)
+        {"buttonPriorPair", "A-B", "4 pair remaining."},  // (A,C) drops the decision on A, so (A,B) is back
+        {"buttonPriorPair", "A-B", "4 pair remaining."},  // at the first pair: a beep
+    };
+    for (const Step &step : steps) {
+        click(step.button);
+        if (step.shown)
+            EXPECT_EQ(pairOnShow(), QString::fromLatin1(step.shown)) << step.button;
+        else
+            EXPECT_EQ(text("textBookmark1"), QString());
+        EXPECT_EQ(countdown(), QString::fromLatin1(step.countdown)) << step.button;
+    }
+    EXPECT_EQ(m_alerts.beeps(), 2); // the end of the pairs, then the first pair
+    EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
+}
+
+TEST_F(DuplicatesWindow, CancelAndTheCloseBoxForgetDecisionsButKeepSkips)
+{
+    const QByteArray file = bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kV), leaf("D", kV)})});
+    openOn(file);
+    click("buttonNextPair"); // (A,B) skipped
+    click("buttonDelete1");  // C
+    click("buttonCancel");
+    EXPECT_FALSE(dupesController->isVisible());
+    EXPECT_TRUE(resultsVisible());
+    EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
+
+    reopenFromResults();
+    EXPECT_EQ(pairOnShow(), QStringLiteral("C-D")); // the decision is gone, the skip stays
+    EXPECT_EQ(countdown(), QStringLiteral("1 pair remaining."));
+    click("buttonStartOver");
+    EXPECT_EQ(pairOnShow(), QStringLiteral("A-B"));
+    EXPECT_EQ(countdown(), QStringLiteral("2 pair remaining."));
+
+    click("buttonDelete2"); // B
+    dupesController->window()->close(); // the close box
+    EXPECT_TRUE(resultsVisible());
+    reopenFromResults();
+    EXPECT_EQ(pairOnShow(), QStringLiteral("A-B"));
+    EXPECT_EQ(test::readFile(gBookmarksFilePath), file);
+}
+
+class DeleteAllAnswered : public DuplicatesWindow, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DeleteAllAnswered, AsksFirstThenKeepsTheShallowestCopyOfEachAddress)
+{
+    // U: A 4 names deep, B 2, C 3; V: two copies as deep as each other.
+    openOn(bookmarksFile(
+        {folder("BookmarksBar", {folder("News", {folder("Deep", {leaf("A", kU)})}), leaf("B", kU), leaf("D", kV), leaf("E", kV)}),
+         folder("BookmarksMenu", {folder("Daily", {leaf("C", kU)})})}));
+    const bool proceed = GetParam() == 1;
+    const QString shown = pairOnShow();
+    m_alerts.answerNext(GetParam());
+    click("buttonDeleteAll");
+    ASSERT_EQ(m_alerts.asked().size(), 1);
+    const test::ScriptedAlerts::Alert alert = m_alerts.asked().constFirst();
+    EXPECT_EQ(alert.kind, AlertPresenter::Kind::Informational);
+    EXPECT_EQ(alert.title, localizedString("Warning"));
+    EXPECT_EQ(alert.message, localizedString("Delete All Warning"));
+    EXPECT_EQ(alert.defaultButton, localizedString("Proceed"));
+    EXPECT_EQ(alert.alternateButton, localizedString("Cancel"));
+    EXPECT_EQ(alert.unattendedAnswer, 0);
+    if (proceed) {
+        EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
+        EXPECT_FALSE(dupesController->isVisible());
+        EXPECT_TRUE(resultsVisible());
+        EXPECT_EQ(dupes->nDupedBookmarkPairs(), 0);
+    } else {
+        EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("D"),
+                                               QStringLiteral("E"), QStringLiteral("C")}));
+        EXPECT_TRUE(dupesController->isVisible());
+        EXPECT_EQ(pairOnShow(), shown);
+        EXPECT_EQ(countdown(), QStringLiteral("4 pair remaining."));
+        EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ProceedOrCancel, DeleteAllAnswered, ::testing::Values(1, 0));
+
+class SaveOfAFile : public DuplicatesWindow, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SaveOfAFile, MarksTheTitleOnDiskAndKeepsASortedFileSorted)
+{
+    const bool sortedBefore = GetParam();
+    // Written a while ago, so that the save moves the file's time to another second.
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("First", kU), leaf("Second", kU)})}), true);
+    m_prefs->setIntegerPref(keyBookmarksPriorSecsSince2001, sortedBefore ? m_app->bookmarksOnDiskSecsSince2001() : 0);
+    m_prefs->synchronize();
+    ASSERT_EQ(m_app->bookmarksAreSorted(), sortedBefore);
+
+    click("buttonMarkAllowed2");
+    click("buttonSave");
+    EXPECT_TRUE(test::readFile(gBookmarksFilePath).contains("<string>Second (+)</string>"));
+    EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("First"), QStringLiteral("Second (+)")}));
+    EXPECT_EQ(m_app->bookmarksAreSorted(), sortedBefore);
+    EXPECT_TRUE(resultsVisible());
+    EXPECT_EQ(dupes->nDupedBookmarkPairs(), 0); // a title ending in "(+)" no longer pairs
+}
+
+INSTANTIATE_TEST_SUITE_P(SortedOrNot, SaveOfAFile, ::testing::Bool());
+
+class Countdown : public DuplicatesWindow, public ::testing::WithParamInterface<int>
+{
+};
+
+// Copies of one address make k·(k−1)/2 pairs: 2 copies one pair; 3, 2 and 2 copies five.
+TEST_P(Countdown, CountsThePairsStillToDecide)
+{
+    const QByteArray twoCopies = bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU)})});
+    const QByteArray fivePairs = bookmarksFile({folder(
+        "BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kU), leaf("D", kV), leaf("E", kV), leaf("F", kW), leaf("G", kW)})});
+    openOn(GetParam() == 1 ? twoCopies : fivePairs);
+    EXPECT_EQ(countdown(), QStringLiteral("%1 pair remaining.").arg(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndFive, Countdown, ::testing::Values(1, 5));
+
+TEST_F(DuplicatesWindow, CommandKeySwitchesEveryTitleAtOnce)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU)})}));
+    struct Titles
+    {
+        const char *button;
+        const char *up;
+        const char *down;
+    };
+    const Titles table[] = {
+        {"buttonDelete1", "Delete It", "Delete It Ctrl+1"},
+        {"buttonDelete2", "Delete It", "Delete It Ctrl+2"},
+        {"buttonMarkAllowed1", "Mark It \"Allowed\"", "Mark It \"Allowed\" Ctrl+Alt+1"},
+        {"buttonMarkAllowed2", "Mark It \"Allowed\"", "Mark It \"Allowed\" Ctrl+Alt+2"},
+        {"buttonHelp", "Help", "Help Ctrl+L"},
+        {"buttonCancel", "Cancel", "Cancel"},
+        {"buttonStartOver", "Start Over", "Start Over Ctrl+Z"},
+        {"buttonPriorPair", "Prior Pair", "Prior Pair Ctrl+↑"},
+        {"buttonNextPair", "Next Pair", "Next Pair Ctrl+↓"},
+        {"buttonDeleteAll", "Delete All", "Delete All Ctrl+Del"},
+        {"buttonSave", "Save", "Save"},
+    };
+    QWidget *window = dupesController->window();
+    QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+    for (const Titles &t : table)
+        EXPECT_EQ(outlet(t.button)->text(), QString::fromUtf8(t.down));
+    QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+    for (const Titles &t : table)
+        EXPECT_EQ(outlet(t.button)->text(), QString::fromUtf8(t.up));
+}
+
+TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kU)})}));
+    QList<QUrl> opened;
+    setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    struct Key
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *button;
+    };
+    const Key keys[] = {
+        {Qt::Key_Down, Qt::ControlModifier, "buttonNextPair"},
+        {Qt::Key_Up, Qt::ControlModifier, "buttonPriorPair"},
+        {Qt::Key_1, Qt::ControlModifier, "buttonDelete1"},
+        {Qt::Key_Z, Qt::ControlModifier, "buttonStartOver"},
+        {Qt::Key_2, Qt::ControlModifier, "buttonDelete2"},
+        {Qt::Key_Z, Qt::ControlModifier, "buttonStartOver"},
+        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "buttonMarkAllowed1"},
+        {Qt::Key_Z, Qt::ControlModifier, "buttonStartOver"},
+        {Qt::Key_2, Qt::ControlModifier | Qt::AltModifier, "buttonMarkAllowed2"},
+        {Qt::Key_L, Qt::ControlModifier, "buttonHelp"},
+        {Qt::Key_Backspace, Qt::ControlModifier, "buttonDeleteAll"}, // declined below
+        {Qt::Key_Delete, Qt::ControlModifier, "buttonDeleteAll"},
+    };
+    m_alerts.answerNext(0);
+    m_alerts.answerNext(0);
+    QWidget *window = dupesController->window();
+    for (const Key &k : keys) {
+        QSignalSpy clicked(outlet(k.button), &QAbstractButton::clicked);
+        QTest::keyClick(window, k.key, k.modifiers);
+        EXPECT_EQ(clicked.count(), 1) << k.button;
+    }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.constFirst().toString().endsWith(QStringLiteral("/FixingDuplicates.html"))) << opened.constFirst().toString().toStdString();
+    EXPECT_EQ(m_alerts.titles(), (QStringList{localizedString("Warning"), localizedString("Warning")}));
+}
+
+TEST_F(DuplicatesWindow, LongPathsAndAddressesScrollShortOnesFillTheField)
+{
+    const QByteArray longName(300, 'n');
+    const QByteArray longUrl = "https://example.com/" + QByteArray(400, 'p');
+    QByteArray deep = leaf("Deep", longUrl);
+    for (int level = 0; level < 30; ++level)
+        deep = folder("Level " + QByteArray::number(level), {deep});
+    openOn(bookmarksFile({folder("BookmarksBar", {folder(longName, {leaf("Wide", longUrl)}), deep}),
+                          folder("BookmarksMenu", {leaf("Short", "https://example.com/"), leaf("Short2", "https://example.com/")})}));
+    QApplication::processEvents();
+    struct Field
+    {
+        const char *field;
+        const char *scroll;
+        bool wider;
+        bool taller;
+    };
+    const Field first[] = {{"textURL", "scrollURL", true, false},
+                           {"textBookmark1", "scrollBookmark1", true, false},  // the long folder name
+                           {"textBookmark2", "scrollBookmark2", true, true}}; // thirty levels
+    const Field second[] = {{"textURL", "scrollURL", false, false},
+                            {"textBookmark1", "scrollBookmark1", false, false},
+                            {"textBookmark2", "scrollBookmark2", false, false}};
+    const auto check = [this](const Field &f) {
+        QLabel *field = outlet<QLabel>(f.field);
+        QScrollArea *scroll = outlet<QScrollArea>(f.scroll);
+        const QSize visible = scroll->viewport()->size();
+        EXPECT_GE(field->width(), visible.width()) << f.field;
+        EXPECT_GE(field->height(), visible.height()) << f.field;
+        EXPECT_EQ(field->width() > visible.width(), f.wider) << f.field;
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum() > 0, f.wider) << f.field;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, f.taller) << f.field;
+    };
+    ASSERT_EQ(pairOnShow(), QStringLiteral("Wide-Deep"));
+    for (const Field &f : first)
+        check(f);
+    click("buttonDelete1");
+    QApplication::processEvents();
+    ASSERT_EQ(pairOnShow(), QStringLiteral("Short-Short2"));
+    for (const Field &f : second)
+        check(f);
+}
+
+// The browser rewrites the file while the window is open: the save asks before writing, and
+// when the user keeps the browser's file the decisions are dropped with the old tree.
+TEST_F(DuplicatesWindow, DeclinedWriteReadsTheBrowsersFileAndShowsItsResults)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU)})}));
+    const QByteArray browser = bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("New", kV)})});
+    test::writeFile(gBookmarksFilePath, browser);
+    click("buttonDelete1");
+    m_alerts.answerNext(0); // Cancel: keep the browser's file
+    click("buttonSave");
+    EXPECT_EQ(m_alerts.titles(), QStringList{localizedString("Bookmarks File Conflict!")});
+    EXPECT_EQ(test::readFile(gBookmarksFilePath), browser);
+    EXPECT_FALSE(dupesController->isVisible());
+    EXPECT_TRUE(resultsVisible());
+    EXPECT_TRUE(dupes->bookmarksAreAnalyzed());
+    EXPECT_EQ(dupes->nBookmarks(), 3);
+    EXPECT_EQ(dupes->nDupedBookmarkPairs(), 1);
+}
+
+// The browser leaves a broken file: the save ends with no window. Once the file is whole again,
+// a second save (the decisions still listed, the tree already changed) reads it and goes on.
+TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kV), leaf("D", kV)})}));
+    const QByteArray whole = test::readFile(gBookmarksFilePath);
+    test::writeFile(gBookmarksFilePath, whole.left(whole.size() / 2));
+    click("buttonDelete1");      // A
+    click("buttonMarkAllowed2"); // D
+    m_alerts.answerNext(0);      // the conflict: Cancel
+    m_alerts.answerNext(1);      // the unreadable file: Cancel (Retry is the alternate)
+    click("buttonSave");
+    EXPECT_EQ(m_alerts.titles(), (QStringList{localizedString("Bookmarks File Conflict!"), localizedString("Big Problem!")}));
+    EXPECT_FALSE(dupesController->isVisible());
+    EXPECT_FALSE(resultsVisible());
+    // The decisions were carried out on the tree in memory. That tree stays alive until the
+    // application next analyses (the file store keeps replaced trees until then).
+    const XmlTree *decided = dupes->root().tree();
+    EXPECT_EQ(decided->toXml().count("(+)"), 1);
+    EXPECT_FALSE(decided->toXml().contains("<string>A</string>"));
+
+    test::writeFile(gBookmarksFilePath, whole);
+    dupesController->showFirstActiveDupe();
+    m_alerts.answerNext(0); // no tree to write: keep the file
+    click("buttonSave");
+    EXPECT_EQ(m_alerts.titles().size(), 3);
+    EXPECT_EQ(test::readFile(gBookmarksFilePath), whole);
+    EXPECT_TRUE(resultsVisible());
+    EXPECT_EQ(dupes->nBookmarks(), 4);
+    EXPECT_EQ(dupes->nDupedBookmarkPairs(), 2);
+    EXPECT_EQ(decided->toXml().count("(+)"), 1); // not marked twice
+}
