@@ -104,7 +104,7 @@ private:
     }
 
     QHash<XmlNode, Above> m_memo;
-    const Above m_nothing;
+    const Above m_nothing{};
 };
 
 } // namespace

@@ -91,7 +91,10 @@ public:
 
     // ---- Analysis ----
 
-    // The root (document node) of a newly read tree; it becomes the tree analysed next.
+    // The root (document node) of a newly read tree; it becomes the tree analysed next. Every
+    // call, also with the root already held, makes bookmarksAreAnalyzed() false until the next
+    // clearAndDoAnalysis(): the lists no longer describe the file (times in whole seconds cannot
+    // tell two versions of one second apart).
     void setRoot(XmlNode root);
     XmlNode root() const { return m_root; }
     // Empties the decisions, flattens the current tree and forms the pairs.
