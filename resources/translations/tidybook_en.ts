@@ -474,8 +474,8 @@ You have</translation>
         <translation>Space after it</translation>
     </message>
     <message>
-        <source>Tidybook Preferences</source>
-        <translation>Tidybook Preferences</translation>
+        <source>Preferences</source>
+        <translation>Preferences</translation>
     </message>
     <message>
         <source>What to sort</source>
@@ -620,6 +620,26 @@ You have</translation>
     <message>
         <source>Prefs save failed warning</source>
         <translation>Your choices are in effect until Tidybook quits, but they could not all be saved.</translation>
+    </message>
+    <message>
+        <source>Bookmarks Bar: from level</source>
+        <translation>Bookmarks Bar: from level</translation>
+    </message>
+    <message>
+        <source>Bookmarks Menu: from level</source>
+        <translation>Bookmarks Menu: from level</translation>
+    </message>
+    <message>
+        <source>Other collections: from level</source>
+        <translation>Other collections: from level</translation>
+    </message>
+    <message>
+        <source>Time of the automatic sort</source>
+        <translation>Time of the automatic sort</translation>
+    </message>
+    <message>
+        <source>Change the hour or the minute</source>
+        <translation>Change the hour or the minute</translation>
     </message>
 </context>
 </TS>

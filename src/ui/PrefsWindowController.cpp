@@ -69,7 +69,8 @@ QDateTime autoSortDate(int hour, int minute)
     return QDateTime(QDate(2001, 7, 4), QTime(hour, minute), QTimeZone(-5 * 3600));
 }
 
-// The layout's texts are keys of the string table, like every text the user sees.
+// The layout's texts (and the names that screen readers speak) are keys of the string table,
+// like every text the user sees.
 void localizeTexts(QWidget *root)
 {
     root->setWindowTitle(localizedString(root->windowTitle()));
@@ -78,6 +79,10 @@ void localizeTexts(QWidget *root)
     for (QLabel *label : root->findChildren<QLabel *>()) {
         if (!label->text().isEmpty())
             label->setText(localizedString(label->text()));
+    }
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->accessibleName().isEmpty())
+            widget->setAccessibleName(localizedString(widget->accessibleName()));
     }
     for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
         for (int i = 0; i < tabs->count(); ++i)
