@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace tidybook {
 
@@ -360,15 +361,20 @@ void PrefsWindowController::awakeFromNib()
     connect(ui.buttonDeleteSelected, &QPushButton::clicked, this, &PrefsWindowController::deleteSelected);
 
     // The keyboard equivalents that the Command-key titles announce.
-    const auto shortcut = [this](const QKeySequence &keys, void (PrefsWindowController::*action)()) {
+    const auto shortcut = [this](const QKeySequence &keys, const std::function<void()> &action) {
         auto *s = new QShortcut(keys, window());
         s->setObjectName(QStringLiteral("shortcut ") + keys.toString(QKeySequence::PortableText));
         connect(s, &QShortcut::activated, this, action);
     };
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), &PrefsWindowController::helpForVisiblePart);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &PrefsWindowController::addNew);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace), &PrefsWindowController::deleteSelected);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), &PrefsWindowController::deleteSelected);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_L), [this] { helpForVisiblePart(); });
+    // Add New shows the table wherever the user is; a row is deleted only where it can be seen.
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), [this] { addNew(); });
+    const auto deleteInView = [this] {
+        if (m_ui->ignoredPrefixesTableView->isVisible())
+            deleteSelected();
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Backspace), deleteInView);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), deleteInView);
 
     setActionsNotModified();
 }
@@ -394,8 +400,6 @@ PrefsWindowController::CollectionControls PrefsWindowController::collection(int 
                 {ui.othersMinTextBefore, ui.othersMinTextAfter}};
     }
 }
-
-QList<int> PrefsWindowController::verbosityChoices() { return {kVerbosityQuiet, kVerbosityWhenDuplicates, kVerbosityAlways}; }
 
 int PrefsWindowController::verbosityChoiceFor(int verbosity)
 {

@@ -95,9 +95,8 @@ public:
     void setActionsModifiedCommandKey();
     void flagsChanged(bool commandKeyDown) override;
 
-    // The verbosity choices offered for the automatic sort, and the one that shows a given
-    // verbosity (a stored value between two choices shows the choice that behaves like it).
-    static QList<int> verbosityChoices();
+    // The verbosity choice (2 quietly, 5 results when duplicates were found, 8 always results)
+    // that shows a verbosity: a stored value between two choices shows the one that behaves like it.
     static int verbosityChoiceFor(int verbosity);
 
 protected:

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -559,4 +560,12 @@ TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
     EXPECT_EQ(phrases(), (QStringList{QStringLiteral("A+"), QStringLiteral("An+")}));
     keys(Qt::Key_L); // the help of the part in view
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("PrefsHow.html")});
+
+    // Elsewhere in the window, a row out of sight is not deleted.
+    outlet<QTabWidget>("sections")->setCurrentIndex(0);
+    table()->selectRow(0);
+    keys(Qt::Key_Delete);
+    EXPECT_EQ(phrases().size(), 2);
+    keys(Qt::Key_L);
+    EXPECT_EQ(m_opened.last(), QStringLiteral("PrefsWhat.html"));
 }
