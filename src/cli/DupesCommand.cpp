@@ -120,20 +120,14 @@ QString pairsPhrase(int n)
 void printPairs(const Dupes &engine, bool json, QTextStream &out)
 {
     // A bookmark with k copies is in k - 1 pairs: read and draw its path once.
-    struct Drawn
-    {
-        QStringList path;
-        QString text;
-    };
-    QHash<XmlNode, Drawn> drawn;
-    const auto drawnOf = [&](XmlNode node) -> const Drawn & {
+    // In JSON the text is the path's array.
+    QHash<XmlNode, QString> drawn;
+    const auto drawnOf = [&](XmlNode node) {
         auto it = drawn.constFind(node);
         if (it == drawn.cend()) {
-            Drawn d;
-            engine.getPathOfBookmark(node, d.path);
-            if (!json)
-                d.text = drawnPath(d.path, QStringLiteral("     "));
-            it = drawn.insert(node, std::move(d));
+            QStringList path;
+            engine.getPathOfBookmark(node, path);
+            it = drawn.insert(node, json ? jsonArray(path) : drawnPath(path, QStringLiteral("     ")));
         }
         return *it;
     };
@@ -144,17 +138,17 @@ void printPairs(const Dupes &engine, bool json, QTextStream &out)
     for (const DupedBookmarkPair &pair : engine.dupedBookmarkPairs()) {
         if (!pair.isActive())
             continue;
-        const Drawn first = drawnOf(pair.ref1());
-        const Drawn &second = drawnOf(pair.ref2());
+        const QString first = drawnOf(pair.ref1());
+        const QString second = drawnOf(pair.ref2());
         ++number;
         if (json) {
             out << (number == 1 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) << QStringLiteral("{\"url\": ")
-                << jsonString(pair.url()) << QStringLiteral(", \"path1\": ") << jsonArray(first.path)
-                << QStringLiteral(", \"path2\": ") << jsonArray(second.path) << u'}';
+                << jsonString(pair.url()) << QStringLiteral(", \"path1\": ") << first << QStringLiteral(", \"path2\": ")
+                << second << u'}';
             continue;
         }
-        out << QString::number(number) << QStringLiteral(". ") << pair.url() << u'\n' << first.text
-            << QStringLiteral("   and\n") << second.text << u'\n';
+        out << QString::number(number) << QStringLiteral(". ") << pair.url() << u'\n' << first
+            << QStringLiteral("   and\n") << second << u'\n';
     }
     if (json) {
         out << (number ? QStringLiteral("\n]}\n") : QStringLiteral("]}\n"));
