@@ -36,6 +36,7 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -236,9 +237,11 @@ PrefsWindowController::~PrefsWindowController()
 std::unique_ptr<QWidget> PrefsWindowController::loadWindow()
 {
     // A dialog, for its default button (Return saves) and Escape (cancels); it is never modal.
+    // Every way of closing it (Escape, the close box, close()) ends in its reject().
     auto dialog = std::make_unique<QDialog>();
     m_ui->setupUi(dialog.get());
     dialog->setWindowIcon(applicationIcon());
+    connect(dialog.get(), &QDialog::rejected, this, &PrefsWindowController::closedWithoutSaving);
     return dialog;
 }
 
@@ -379,10 +382,25 @@ void PrefsWindowController::awakeFromNib()
     setActionsNotModified();
 }
 
-void PrefsWindowController::windowWillClose()
+void PrefsWindowController::closedWithoutSaving()
 {
-    // The close box is Cancel: the window closes and nothing else happens.
+    if (m_saving)
+        return;
     GVLog(5, "Preferences window closed without saving.\n");
+#ifndef Q_OS_MACOS
+    // Where applications live in their windows, the results window is the main one (closing it
+    // quits): come back to it rather than leave the application running with no window at all.
+    // Once back in the event loop, so that a command that closed this window (a sort opening its
+    // progress window) shows what it shows first.
+    QTimer::singleShot(0, this, [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool oneShows = std::any_of(windows.cbegin(), windows.cend(), [](const QWidget *w) {
+            return w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog);
+        });
+        if (!oneShows && resultsController)
+            resultsController->showResults();
+    });
+#endif
 }
 
 PrefsWindowController::CollectionControls PrefsWindowController::collection(int which) const
@@ -737,7 +755,9 @@ void PrefsWindowController::save()
     prefsController->controlTextDidEndEditing(ui.autoSortTimeControl->time());
     GVLog(5, "in SavePrefsAndReSort, new autoSortTime = %i:%i.\n", gAutoSortHour, gAutoSortMinute);
     GVLog(5, "Closing prefs window...\n");
+    m_saving = true;
     close();
+    m_saving = false;
 
     QString error;
     if (!prefsController->saveToFile(&error)) {

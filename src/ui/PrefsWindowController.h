@@ -75,7 +75,8 @@ public:
     // Stores everything: takes the table's rows and the time being typed, closes the window,
     // saves (a failure is told in an alert) and shows the results.
     void save();
-    // Closes the window; the settings keep the values the controls gave them.
+    // Closes the window; the settings keep the values the controls gave them. The close box and
+    // Escape do the same.
     void cancel();
     // The help pages of the whole window and of its three parts.
     void helpPrefs();
@@ -102,7 +103,6 @@ public:
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
     void awakeFromNib() override;
-    void windowWillClose() override;
 
 private:
     // One of the three collections' rows (bar, menu, others).
@@ -121,6 +121,8 @@ private:
     // Ends the editing of a table cell, keeping what was typed (a cleared phrase deletes its row).
     void commitTableEditing();
     void updateDeleteButton();
+    // After the window closed other than by Save.
+    void closedWithoutSaving();
     static void selectTag(QButtonGroup *group, int tag);
     static void setGroupEnabled(QButtonGroup *group, bool enabled);
 
@@ -129,6 +131,8 @@ private:
     PhraseDelegate *m_phraseDelegate = nullptr;
     // True while updateWindow fills the controls, whose change signals then are no actions.
     bool m_updatingWindow = false;
+    // True while Save closes the window.
+    bool m_saving = false;
 };
 
 extern PrefsWindowController *prefsWindowController;

@@ -335,7 +335,8 @@ TEST_F(PrefsWindow, LevelFieldsTakeTheTypedNumberAndMirrorIt)
 }
 
 // Cancel, the close box and Escape close the window: the changes hold for this run, nothing is
-// stored, and a relaunch reads what was stored.
+// stored, and a relaunch reads what was stored. Where applications live in their windows, the
+// results window comes back, rather than nothing at all.
 TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
 {
     const std::function<void()> ways[] = {
@@ -350,8 +351,13 @@ TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
         checkbox("autoSortCheckbox")->click();
         ASSERT_TRUE(gAutoSort);
         close();
+        QCoreApplication::processEvents();
         EXPECT_FALSE(prefsWindowController->isVisible());
+#ifdef Q_OS_MACOS
         EXPECT_FALSE(resultsVisible());
+#else
+        EXPECT_TRUE(resultsVisible());
+#endif
         EXPECT_EQ(gSortBy, kSortByURL);
         EXPECT_EQ(stored(m_prefs->keySortBy).toInt(), kSortByTitle);
         EXPECT_EQ(test::userCrontab(), crontab);
