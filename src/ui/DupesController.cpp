@@ -82,6 +82,10 @@ void DupesController::awakeFromNib()
     makeScrollingField(m_ui->textBookmark1, m_ui->scrollBookmark1, pathFont);
     makeScrollingField(m_ui->textBookmark2, m_ui->scrollBookmark2, pathFont);
     makeScrollingField(m_ui->textURL, m_ui->scrollURL, w->font());
+    // What a screen reader calls the three fields.
+    m_ui->textURL->setAccessibleName(m_ui->labelAddress->text());
+    m_ui->textBookmark1->setAccessibleName(m_ui->groupFirstCopy->title());
+    m_ui->textBookmark2->setAccessibleName(m_ui->groupSecondCopy->title());
     // One line of address, with room for the scroll bar that a long one brings.
     const int frame = m_ui->scrollURL->frameWidth();
     m_ui->scrollURL->setFixedHeight(m_ui->textURL->fontMetrics().height() + 2 * m_ui->textURL->margin() + 2 * frame
