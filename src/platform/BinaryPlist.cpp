@@ -255,6 +255,8 @@ void BinaryPlistReader::Impl::addValue(Frame &parent, std::uint64_t object)
             const std::uint64_t raw = readBigEndian(h.body, 8);
             std::memcpy(&value, &raw, 8);
         }
+        if (isDate && !plist::isDateInRange(value))
+            throw Malformed("a date outside the years 1 to 9999");
         const std::uint32_t element = nameNode(isDate ? "date" : "real");
         m_tree.link(element, XmlTree::kNone, textNode(isDate ? plist::formatDate(value) : plist::formatReal(value)));
         appendTo(parent, element);

@@ -192,10 +192,17 @@ std::optional<double> parseDate(std::string_view text)
     return whole + fraction;
 }
 
+bool isDateInRange(double secsSince2001)
+{
+    static const double first = *parseDate("0001-01-01T00:00:00Z");
+    static const double last = *parseDate("9999-12-31T23:59:59Z") + 1;
+    return std::isfinite(secsSince2001) && secsSince2001 >= first && secsSince2001 < last;
+}
+
 std::string formatDate(double secsSince2001)
 {
-    if (!std::isfinite(secsSince2001))
-        secsSince2001 = 0;
+    if (!isDateInRange(secsSince2001))
+        secsSince2001 = 0; // callers check the range first; this only keeps the arithmetic defined
     const double wholeSeconds = std::floor(secsSince2001);
     const double fraction = secsSince2001 - wholeSeconds; // exact: both lie within one binade's reach
     const auto whole = static_cast<std::int64_t>(wholeSeconds);

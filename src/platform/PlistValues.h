@@ -30,8 +30,9 @@ std::string formatReal(double value);
 // Dates as "YYYY-MM-DDTHH:MM:SS[.fraction]Z", in seconds since 1 January 2001 00:00:00 GMT.
 std::optional<double> parseDate(std::string_view text);
 // Whole seconds print without a fraction; other values with the digits needed to read back the
-// exact same double.
+// exact same double. Only dates of the years 1 to 9999 have this form (see isDateInRange).
 std::string formatDate(double secsSince2001);
+bool isDateInRange(double secsSince2001);
 
 // Base64 as property lists hold it: characters outside the alphabet are skipped, '=' ends.
 std::string decodeBase64(std::string_view text);

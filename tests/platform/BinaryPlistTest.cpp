@@ -101,6 +101,8 @@ TEST(BinaryPlistReader, RefusesDamagedAndHostileFiles)
         handMade({QByteArray("\xD1\x01\x01", 3), "\x10\x01"}), // a key that is not a string
         handMade({"\x00"}),                                 // null
         handMade({QByteArray("\x80\x01", 2)}),              // a UID
+        handMade({QByteArray("\x33\x7f\xf0\0\0\0\0\0\0", 9)}), // a date at infinity
+        handMade({QByteArray("\x33\x58\x60\0\0\0\0\0\0", 9)}), // a date far beyond the year 9999
         handMade(chain),
         expansion,
     };
