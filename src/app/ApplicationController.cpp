@@ -114,6 +114,8 @@ void ApplicationController::applicationDidFinishLaunching()
     static StoreTimes times(m_store);
     dupes->setBookmarksTimes(&times);
     m_store.setNewTreeHandler([](XmlNode root) { dupes->setRoot(root); });
+    // Once an analysis describes the current tree only, the trees it replaced can go.
+    dupes->setAnalysisFinishedHandler([this] { m_store.releaseReplacedTrees(); });
     // An analysis describes the file as it was: after a write it is no longer current.
     m_store.setFileWrittenHandler([this] { dupes->setRoot(m_store.bookmarksTree()->root()); });
     kSuffixMarkingDoNotSort = QStringLiteral("(*)");
@@ -217,10 +219,8 @@ void ApplicationController::analyze()
 {
     if (!dupes->bookmarksAreAnalyzed()) {
         resultsController->close();
-        if (m_store.refreshBookmarksTree()) {
+        if (m_store.refreshBookmarksTree())
             dupes->clearAndDoAnalysis();
-            m_store.releaseReplacedTrees();
-        }
     }
     resultsController->showResults();
 }

@@ -39,6 +39,17 @@ QString comparableForm(const QString &text)
     return isAscii(text) ? text : text.normalized(QString::NormalizationForm_C);
 }
 
+// The climb of a path stops at the top dictionary: only the dictionaries that are items of a list
+// (collections, folders) name a level. The top dictionary of the browser's files carries a
+// "Title" of its own (empty), which is no collection's name: counting it would end every path
+// with it, draw every path with blank lines above the collection, and make "duplicates in
+// different collections are not duplicates" never apply.
+bool isListItem(XmlNode dictionary)
+{
+    const XmlNode parent = dictionary.parent();
+    return parent && parent.isElement("array");
+}
+
 // What the climb of getPathOfBookmark finds above bookmarks, read once per folder while the tree
 // does not change: the climb from a bookmark's grandparent g appends the names of g and of every
 // second ancestor above it, so its outcome depends on g alone.
@@ -78,6 +89,10 @@ private:
         for (XmlNode m = g; m;) {
             if (const auto it = m_memo.constFind(m); it != m_memo.cend()) {
                 known = &*it;
+                break;
+            }
+            if (!isListItem(m)) {
+                known = &*m_memo.insert(m, Above());
                 break;
             }
             const TargetString name = GetTargetString(m, kSortByTitle);
@@ -158,6 +173,8 @@ void Dupes::clearAndDoAnalysis()
     m_markedAllowed.clear();
     m_analyzedRootSerial = m_rootSerial;
     m_bookmarksAnalyzedSecsSince2001 = m_times ? m_times->bookmarksTreeSecsSince2001() : 0;
+    if (m_analysisFinished)
+        m_analysisFinished();
 }
 
 bool Dupes::bookmarksAreAnalyzed() const
@@ -331,7 +348,7 @@ void Dupes::getPathOfBookmark(XmlNode node, QStringList &path) const
         if (!p)
             break;
         const XmlNode g = p.parent();
-        if (!g)
+        if (!g || !isListItem(g))
             break;
         m = g;
         const TargetString name = GetTargetString(g, kSortByTitle);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tidybook {
@@ -88,6 +89,9 @@ public:
 
     // Where the file store's two times come from (not owned; nullptr answers 0 for both).
     void setBookmarksTimes(BookmarksTimes *times) { m_times = times; }
+    // Called at the end of every analysis, when the lists describe the current tree only (the
+    // file store then lets replaced trees go).
+    void setAnalysisFinishedHandler(std::function<void()> handler) { m_analysisFinished = std::move(handler); }
 
     // ---- Analysis ----
 
@@ -169,6 +173,7 @@ private:
     std::vector<DupedBookmarkPair> m_dupedBookmarkPairs;
     std::vector<BookmarkRef> m_lameDuckBookmarks;
     int m_iCurrPair = 0;
+    std::function<void()> m_analysisFinished;
 
     // Node -> number of lame-duck entries naming it; in step with m_lameDuckBookmarks.
     QHash<XmlNode, int> m_decided;

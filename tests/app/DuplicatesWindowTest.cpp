@@ -2,6 +2,9 @@
 // file on disk is what each walk leaves behind.
 #include "AppFixture.h"
 
+#include "platform/Progress.h"
+#include "ui/ProgressController.h"
+
 #include "platform/Help.h"
 #include "platform/Strings.h"
 #include "ui/DupesController.h"
@@ -472,11 +475,34 @@ TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
     test::writeFile(gBookmarksFilePath, whole);
     dupesController->showFirstActiveDupe();
     m_alerts.answerNext(0); // no tree to write: keep the file
+    // The second save's disposal must leave the decided tree as it was: look at it when the file
+    // is read back, before the new analysis lets the old tree go.
+    class Watch final : public ProgressReporter
+    {
+    public:
+        explicit Watch(const XmlTree *tree) : m_tree(tree) {}
+        void startAndShowLocalizedString(const QString &key) override
+        {
+            if (key == u"reading..." && marks < 0)
+                marks = static_cast<int>(m_tree->toXml().count("(+)"));
+            progressController->startAndShowLocalizedString(key);
+        }
+        int calcQuantaSetDeterminateWithLimit(int n) override { return progressController->calcQuantaSetDeterminateWithLimit(n); }
+        void increment() override { progressController->increment(); }
+        void incrementAndAdjustLimitTo(int m) override { progressController->incrementAndAdjustLimitTo(m); }
+        void stop() override { progressController->stop(); }
+        int marks = -1;
+
+    private:
+        const XmlTree *m_tree;
+    } watch(decided);
+    attachProgress(&watch);
     click("buttonSave");
+    attachProgress(progressController);
+    EXPECT_EQ(watch.marks, 1); // not marked twice
     EXPECT_EQ(m_alerts.titles().size(), 3);
     EXPECT_EQ(test::readFile(gBookmarksFilePath), whole);
     EXPECT_TRUE(resultsVisible());
     EXPECT_EQ(dupes->nBookmarks(), 4);
     EXPECT_EQ(dupes->nDupedBookmarkPairs(), 2);
-    EXPECT_EQ(decided->toXml().count("(+)"), 1); // not marked twice
 }

@@ -88,7 +88,7 @@ const PairCase kPairCases[] = {
      {"E1-E2"}},
     {"different collections pair when allowed", acrossCollections(std::nullopt), false, {"B-A", "B-C", "A-C"}},
     {"different collections do not pair when ignored", acrossCollections(std::nullopt), true, {"B-A"}},
-    {"with a top-level title every path ends alike", acrossCollections(QByteArray()), true, {"B-A", "B-C", "A-C"}},
+    {"a top-level title is no collection", acrossCollections(QByteArray()), true, {"B-A"}},
     {"canonically equivalent collection names are one collection",
      bookmarksFile({folder("Caf\xC3\xA9", {bookmark("A", u)}), folder("Cafe\xCC\x81", {bookmark("B", u)})}), true,
      {"A-B"}},
@@ -123,7 +123,7 @@ TEST_F(DupesAnalysis, FlattensFoldersBeforeTheListThatHoldsThemAndSkipsWhatIsNoB
     EXPECT_EQ(engine.bookmarksFlattened()[0].url, QString::fromLatin1(u));
 }
 
-TEST_F(DupesAnalysis, PathsClimbToTheCollectionAndTwiceToATopLevelTitle)
+TEST_F(DupesAnalysis, PathsClimbToTheCollectionAndNoFurther)
 {
     const auto file = [](const std::optional<QByteArray> &topTitle) {
         return bookmarksFile({folder("BookmarksBar", {bookmark("A", u)}),
@@ -137,8 +137,8 @@ TEST_F(DupesAnalysis, PathsClimbToTheCollectionAndTwiceToATopLevelTitle)
         QStringList pathC;
     } cases[] = {
         {std::nullopt, {"A", "BookmarksBar"}, {"C", "Inner", "News", "BookmarksMenu"}},
-        {QByteArray(), {"A", "BookmarksBar", "", ""}, {"C", "Inner", "News", "BookmarksMenu", "", ""}},
-        {QByteArray("All"), {"A", "BookmarksBar", "All", "All"}, {"C", "Inner", "News", "BookmarksMenu", "All", "All"}},
+        {QByteArray(), {"A", "BookmarksBar"}, {"C", "Inner", "News", "BookmarksMenu"}},
+        {QByteArray("All"), {"A", "BookmarksBar"}, {"C", "Inner", "News", "BookmarksMenu"}},
     };
     for (const auto &c : cases) {
         analyze(file(c.topTitle));

@@ -84,7 +84,7 @@ QStringList PlainDupes::path(XmlNode b)
         if (!parent)
             break;
         const XmlNode g = parent.parent();
-        if (!g)
+        if (!g || !g.parent() || !g.parent().isElement("array")) // the top dictionary names no level
             break;
         m = g;
         const TargetString t = GetTargetString(g, kSortByTitle);
