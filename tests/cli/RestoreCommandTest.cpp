@@ -35,7 +35,7 @@ TEST(RestoreCommand, ListsAndRestoresBackupsKeepingTheReplacedFile)
     ASSERT_EQ(test::runTidybook(withFile(path, {QStringLiteral("restore"), QStringLiteral("--list")}), &out, &err), 0);
     EXPECT_TRUE(out.contains(" 1  ")) << out.toStdString();
     EXPECT_TRUE(out.contains(" 2  "));
-    EXPECT_TRUE(out.contains("25 bookmarks"));
+    EXPECT_TRUE(out.contains("27 bookmarks")); // the Reading List entries are bookmarks too
 
     // Number 2 is the oldest: the file as it was before the first sort.
     ASSERT_EQ(test::runTidybook(withFile(path, {QStringLiteral("restore"), QStringLiteral("2")}), &out, &err), 0)

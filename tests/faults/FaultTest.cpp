@@ -134,7 +134,7 @@ TEST(Faults, AKillAtAnyMomentLeavesTheOldOrTheNewFile)
     for (int run = 0; run < 40; ++run) {
         test::writeFile(path, original);
         QProcess process;
-        process.start(QStringLiteral(TIDYBOOK_EXECUTABLE), sortArgs(path));
+        process.start(test::tidybookExecutable(), sortArgs(path));
         ASSERT_TRUE(process.waitForStarted());
         const int delay = QRandomGenerator::global()->bounded(static_cast<int>(fullRun) + 20);
         QThread::msleep(static_cast<unsigned long>(delay));
@@ -159,9 +159,11 @@ TEST(Faults, ABrowserRewritingTheFileIsNeverSilentlyOverwritten)
     const qsizetype start = unsorted.indexOf("<string>", unsorted.indexOf("<key>title</key>")) + 8;
     const qsizetype end = unsorted.indexOf("</string>", start);
     const auto version = [&](int n) {
-        return QByteArray(unsorted).replace(start, end - start, "marker-" + QByteArray::number(n));
+        return QByteArray(unsorted).replace(start, end - start, QByteArray("marker-" + QByteArray::number(n)));
     };
-    const auto holds = [&](int n) { return test::readFile(path).contains("marker-" + QByteArray::number(n) + "<"); };
+    const auto holds = [&](int n) {
+        return test::readFile(path).contains(QByteArray("marker-" + QByteArray::number(n) + "<"));
+    };
     test::writeFile(path, version(0));
     std::atomic<bool> stop = false;
     std::atomic<int> browserWrites = 0;

@@ -100,6 +100,8 @@ QStringList ScriptedAlerts::titles() const
     return result;
 }
 
+QString tidybookExecutable() { return QStringLiteral(TIDYBOOK_EXECUTABLE); }
+
 int runTidybook(const QStringList &args, QByteArray *out, QByteArray *err, const QStringList &extraEnvironment,
                 int timeoutMs)
 {
@@ -110,7 +112,7 @@ int runTidybook(const QStringList &args, QByteArray *out, QByteArray *err, const
         env.insert(entry.left(eq), entry.mid(eq + 1));
     }
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TIDYBOOK_EXECUTABLE), args);
+    process.start(tidybookExecutable(), args);
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "Tidybook did not start";
         return -1;

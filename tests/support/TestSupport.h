@@ -84,6 +84,9 @@ private:
     int m_beeps = 0;
 };
 
+// The built Tidybook executable.
+QString tidybookExecutable();
+
 // Runs the built Tidybook executable with the arguments; returns its exit status and fills
 // out and err. The environment is the test process's own, plus extra ("NAME=value").
 int runTidybook(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr,
