@@ -165,29 +165,72 @@ ByteProducer bytesProducer(const QByteArray &bytes)
     return [bytes](ByteSink &sink, QString *) { return sink.write(bytes.constData(), static_cast<std::size_t>(bytes.size())); };
 }
 
-bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *error)
+// Whether two files hold the same bytes, compared a piece at a time.
+bool sameContents(const QString &a, const QString &b)
 {
-    QFile original(path);
-    if (!original.exists())
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray x = first.read(kPiece);
+        if (x.isEmpty() || x != second.read(kPiece))
+            return false;
+    }
+    return true;
+}
+
+// Copies a file a piece at a time into a new temporary file beside target, then renames it
+// there. Returns an error text, empty on success.
+QString copyInto(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QString copyError;
+    const QString temporary = writeTemporary(
+        target,
+        [&in](ByteSink &sink, QString *readError) {
+            while (!in.atEnd()) {
+                const QByteArray piece = in.read(1 << 20);
+                if (piece.isEmpty() && in.error() != QFileDevice::NoError) {
+                    *readError = in.errorString();
+                    return false;
+                }
+                if (!sink.write(piece.constData(), static_cast<std::size_t>(piece.size())))
+                    return false;
+            }
+            return true;
+        },
+        0600, &copyError);
+    if (temporary.isEmpty())
+        return copyError;
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString why = describe(errno);
+        ::unlink(QFile::encodeName(temporary).constData());
+        return why;
+    }
+    return QString();
+}
+
+// Keeps the file at path among the backups before it is replaced. The backup is a second name
+// for the same file where the folders share a disk (the replacement gives the path a new file,
+// so the old one lives on under the backup's name: no copying, however large), a copy where not.
+bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *error, QString *made)
+{
+    if (!QFile::exists(path))
         return true; // nothing to keep yet
     if (const int e = injected(SafeWriteStep::Backup)) {
         *error = QStringLiteral("could not keep a backup of the bookmarks file: %1").arg(describe(e));
         return false;
     }
-    if (!original.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("could not read the bookmarks file to back it up: %1").arg(original.errorString());
-        return false;
-    }
-    const QByteArray bytes = original.readAll();
-    if (original.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("could not read the bookmarks file to back it up: %1").arg(original.errorString());
-        return false;
-    }
     const QFileInfo info(path);
     const QStringList existing = backupsInFolder(options.backupFolder, info.fileName());
     if (!existing.isEmpty()) {
-        QFile newest(existing.front());
-        if (newest.open(QIODevice::ReadOnly) && newest.size() == bytes.size() && newest.readAll() == bytes)
+        const FileStamp newest = fileStamp(existing.front());
+        const FileStamp current = fileStamp(path);
+        if ((newest.inode == current.inode && newest.device == current.device) || sameContents(existing.front(), path))
             return true; // the newest backup already holds these bytes
     }
     if (!QDir().mkpath(options.backupFolder)) {
@@ -202,15 +245,13 @@ bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *e
                + when.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'.' + info.suffix();
         when = when.addMSecs(1);
     } while (QFile::exists(name));
-    QString backupError;
-    const QString temporary = writeTemporary(name, bytesProducer(bytes), 0600, &backupError);
-    if (temporary.isEmpty() || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(name).constData()) != 0) {
-        if (!temporary.isEmpty())
-            ::unlink(QFile::encodeName(temporary).constData());
-        *error = QStringLiteral("could not keep a backup of the bookmarks file: %1")
-                     .arg(backupError.isEmpty() ? describe(errno) : backupError);
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0) {
+        syncFolder(options.backupFolder);
+    } else if (const QString copyError = copyInto(path, name); !copyError.isEmpty()) {
+        *error = QStringLiteral("could not keep a backup of the bookmarks file: %1").arg(copyError);
         return false;
     }
+    *made = name;
     const QStringList all = backupsInFolder(options.backupFolder, info.fileName());
     for (qsizetype i = options.keepBackups; i < all.size(); ++i)
         QFile::remove(all.at(i));
@@ -275,10 +316,17 @@ bool writeFileSafely(const QString &givenPath, const ByteProducer &produce, cons
     };
     if (options.expected && fileStamp(path) != *options.expected)
         return changedMeanwhile();
-    if (!options.backupFolder.isEmpty() && !keepBackup(path, options, &message)) {
+    // A backup made for a replacement that then fails goes again: linked to the file still in
+    // place, it would change along with it.
+    QString backup;
+    if (!options.backupFolder.isEmpty() && !keepBackup(path, options, &message, &backup)) {
         ::unlink(temporaryName.constData());
         return false;
     }
+    const auto dropBackup = [&backup] {
+        if (!backup.isEmpty())
+            QFile::remove(backup);
+    };
     int renameError = injected(SafeWriteStep::Rename);
 #ifdef RENAME_EXCHANGE
     if (!renameError && options.expected && options.expected->exists) {
@@ -286,6 +334,7 @@ bool writeFileSafely(const QString &givenPath, const ByteProducer &produce, cons
         if (::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, pathName.constData(), RENAME_EXCHANGE) == 0) {
             if (fileStamp(temporary) != *options.expected) {
                 ::renameat2(AT_FDCWD, temporaryName.constData(), AT_FDCWD, pathName.constData(), RENAME_EXCHANGE);
+                dropBackup();
                 return changedMeanwhile();
             }
             ::unlink(temporaryName.constData());
@@ -301,6 +350,7 @@ bool writeFileSafely(const QString &givenPath, const ByteProducer &produce, cons
         renameError = errno;
     if (renameError) {
         ::unlink(temporaryName.constData());
+        dropBackup();
         message = QStringLiteral("could not replace %1 with the new file: %2").arg(path, describe(renameError));
         return false;
     }

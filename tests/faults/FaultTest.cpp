@@ -115,6 +115,23 @@ TEST(Faults, AFailedRenameLeavesTheFileAsItWas)
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("Bookmarks.plist")});
 }
 
+TEST(Faults, ABackupOnAnotherDiskIsACopy)
+{
+    Mounted backups(8 << 20);
+    if (!backups.ok())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks.plist"));
+    const QByteArray original = generated(500);
+    test::writeFile(path, original);
+    QByteArray err;
+    ASSERT_EQ(test::runTidybook(sortArgs(path), nullptr, &err, {QStringLiteral("XDG_DATA_HOME=") + backups.path()}), 0)
+        << err.toStdString();
+    const QStringList kept = QDir(backups.path() + QStringLiteral("/Tidybook/backups")).entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(test::readFile(backups.path() + QStringLiteral("/Tidybook/backups/") + kept.front()), original);
+}
+
 TEST(Faults, AKillAtAnyMomentLeavesTheOldOrTheNewFile)
 {
     QTemporaryDir dir;

@@ -75,6 +75,7 @@ TEST_F(SafeFile, EveryFailedStepLeavesTheOriginalAndNoTemporaryFile)
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
         EXPECT_EQ(test::readFile(m_path), "old bytes");
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Bookmarks.plist")}) << c.message;
+        EXPECT_TRUE(backupsInFolder(m_options.backupFolder, QStringLiteral("Bookmarks.plist")).isEmpty()) << c.message;
     }
 }
 
