@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "platform/BookmarksFile.h"
+#include "prefs/PrefsController.h"
 
 namespace tidybook::cli {
 
@@ -54,6 +55,25 @@ QString bookmarksPathFrom(Arguments &args)
 {
     const std::optional<QString> file = args.takeValue(QStringLiteral("file"));
     return file ? *file : defaultBookmarksFilePath();
+}
+
+bool loadCommandSettings(PrefsController &controller, const QStringList &assignments, QString *error)
+{
+    if (controller.storeIsEmpty())
+        controller.setEachSettingToDefault();
+    else
+        controller.readEachPref();
+    for (const QString &assignment : assignments) {
+        const qsizetype equals = assignment.indexOf(u'=');
+        if (equals <= 0) {
+            *error = QStringLiteral("--set takes KEY=VALUE, not \"%1\"").arg(assignment);
+            return false;
+        }
+        if (!controller.applySetting(assignment.left(equals), assignment.mid(equals + 1), error))
+            return false;
+    }
+    controller.setDependentPrefsConsistently();
+    return true;
 }
 
 } // namespace tidybook::cli

@@ -7,6 +7,10 @@
 #include <functional>
 #include <optional>
 
+namespace tidybook {
+class PrefsController;
+}
+
 namespace tidybook::cli {
 
 // Exit statuses of the headless commands.
@@ -49,5 +53,10 @@ private:
 
 // The bookmarks file a command works on: --file, or the user's Safari bookmarks file.
 QString bookmarksPathFrom(Arguments &args);
+
+// The settings a command works with: the stored ones (the defaults, default phrases included,
+// when nothing was ever stored), then each "--set KEY=VALUE" of assignments, then the rules that
+// keep them consistent. False with a usage message for an assignment that does not apply.
+bool loadCommandSettings(PrefsController &controller, const QStringList &assignments, QString *error);
 
 } // namespace tidybook::cli

@@ -176,16 +176,8 @@ int runDupes(Arguments &args, Io io)
     const auto controller = std::make_unique<PrefsController>();
     Dupes engine;
     const ScopedGlobals scope(controller.get(), &engine);
-    controller->readEachPref();
-    for (const QString &assignment : assignments) {
-        const qsizetype equals = assignment.indexOf(u'=');
-        if (equals <= 0)
-            return usageError(io, QStringLiteral("--set takes KEY=VALUE, not \"%1\"").arg(assignment));
-        QString error;
-        if (!controller->applySetting(assignment.left(equals), assignment.mid(equals + 1), &error))
-            return usageError(io, error);
-    }
-    controller->setDependentPrefsConsistently();
+    if (QString usage; !loadCommandSettings(*controller, assignments, &usage))
+        return usageError(io, usage);
 
     // Read, remembering which version of the file was read.
     const FileStamp stampAtRead = fileStamp(path);

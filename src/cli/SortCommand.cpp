@@ -70,16 +70,8 @@ int runSort(Arguments &args, Io io)
     // Settings: the stored ones, then the command line's, then the rules that keep them consistent.
     const auto controller = std::make_unique<PrefsController>();
     const ScopedPrefsController scope(controller.get());
-    controller->readEachPref();
-    for (const QString &assignment : assignments) {
-        const qsizetype equals = assignment.indexOf(u'=');
-        if (equals <= 0)
-            return usageError(io, QStringLiteral("--set takes KEY=VALUE, not \"%1\"").arg(assignment));
-        QString error;
-        if (!controller->applySetting(assignment.left(equals), assignment.mid(equals + 1), &error))
-            return usageError(io, error);
-    }
-    controller->setDependentPrefsConsistently();
+    if (QString usage; !loadCommandSettings(*controller, assignments, &usage))
+        return usageError(io, usage);
 
     // Read, remembering which version of the file was read.
     QElapsedTimer step;

@@ -67,9 +67,10 @@ TEST(SortCommand, SortsTheFileThenFindsItInOrderAndRemembersWhen)
     ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
     EXPECT_TRUE(out.startsWith("Sorted ")) << out.toStdString();
     EXPECT_TRUE(out.contains("  7 bookmarks and 3 folders seen in the lists sorted\n")) << out.toStdString();
-    EXPECT_TRUE(out.contains("  4 item lists sorted, 3 changed order, 6 items moved\n")) << out.toStdString();
+    EXPECT_TRUE(out.contains("  4 item lists sorted, 2 changed order, 4 items moved\n")) << out.toStdString();
     EXPECT_EQ(namesIn(file, s("BookmarksBar")), QStringList({s("apple"), s("News"), s("Weather")}));
-    EXPECT_EQ(namesIn(file, s("BookmarksBar/News")), QStringList({s("Tagesschau"), s("The Guardian"), s("Ärzte & Kliniken")}));
+    // With nothing stored, the default phrases apply: "The Guardian" sorts as "Guardian".
+    EXPECT_EQ(namesIn(file, s("BookmarksBar/News")), QStringList({s("The Guardian"), s("Tagesschau"), s("Ärzte & Kliniken")}));
     EXPECT_EQ(namesIn(file, s("BookmarksMenu")), QStringList({s("Maps"), s("Recipes")}));
 
     PrefsController prefs;
