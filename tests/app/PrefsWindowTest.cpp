@@ -86,6 +86,7 @@ protected:
         return true;
     }
 
+    // The table's rows, each phrase followed by "+" when its check box (a blank after it) is on.
     QStringList phrases() const
     {
         QStringList list;
