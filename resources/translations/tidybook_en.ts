@@ -641,5 +641,15 @@ You have</translation>
         <source>Change the hour or the minute</source>
         <translation>Change the hour or the minute</translation>
     </message>
+    <message>
+        <source>Your bookmarks have not been sorted yet.
+
+Type cmd-S if you want to sort them.
+</source>
+        <translation>Tidybook has not sorted your bookmarks yet.
+
+Press ⌘S if you want to sort them.
+</translation>
+    </message>
 </context>
 </TS>

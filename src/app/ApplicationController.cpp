@@ -54,6 +54,8 @@ ApplicationController::ApplicationController()
 
 ApplicationController::~ApplicationController()
 {
+    if (dupes)
+        dupes->setBookmarksTimes(nullptr);
     if (appCommands() == this)
         setAppCommands(nullptr);
 }
@@ -111,8 +113,8 @@ void ApplicationController::applicationDidFinishLaunching()
 
     if (!dupes)
         dupes = new Dupes();
-    static StoreTimes times(m_store);
-    dupes->setBookmarksTimes(&times);
+    m_storeTimes = std::make_unique<StoreTimes>(m_store);
+    dupes->setBookmarksTimes(m_storeTimes.get());
     m_store.setNewTreeHandler([](XmlNode root) { dupes->setRoot(root); });
     // Once an analysis describes the current tree only, the trees it replaced can go.
     dupes->setAnalysisFinishedHandler([this] { m_store.releaseReplacedTrees(); });

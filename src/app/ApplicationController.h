@@ -14,6 +14,7 @@ class QMenuBar;
 
 namespace tidybook {
 
+class BookmarksTimes;
 class Dupes;
 class MessageBoxAlerts;
 
@@ -90,6 +91,7 @@ private:
                        void (ApplicationController::*slot)());
 
     BookmarksStore m_store;
+    std::unique_ptr<BookmarksTimes> m_storeTimes;
     QList<QAction *> m_taggedActions;
     bool m_launchedBySchedule = false;
     int m_quitRequests = 0;

@@ -191,7 +191,10 @@ class XmlWriter
 {
 public:
     // With a sink, the text goes there whenever a megabyte has gathered; without, it all stays.
-    XmlWriter(qsizetype sizeHint, ByteSink *sink) : m_sink(sink) { m_out.reserve(sink ? kChunk + 64 * 1024 : sizeHint); }
+    XmlWriter(qsizetype sizeHint, ByteSink *sink) : m_sink(sink)
+    {
+        m_out.reserve(static_cast<size_t>(sink ? kChunk + 64 * 1024 : sizeHint));
+    }
 
     QByteArray run(const XmlTree &tree)
     {
@@ -202,27 +205,27 @@ public:
         value(rootValue(tree), 0);
         m_out.append("</plist>\n");
         flush();
-        return std::move(m_out);
+        return QByteArray(m_out.data(), static_cast<qsizetype>(m_out.size()));
     }
 
     bool sinkFailed() const { return m_sinkFailed; }
 
 private:
-    static constexpr qsizetype kChunk = 1 << 20;
+    static constexpr size_t kChunk = 1 << 20;
 
     void flush()
     {
-        if (!m_sink || m_out.isEmpty())
+        if (!m_sink || m_out.empty())
             return;
-        if (!m_sink->write(m_out.constData(), static_cast<size_t>(m_out.size()))) {
+        if (!m_sink->write(m_out.data(), m_out.size())) {
             m_sinkFailed = true;
             throw Invalid("the file could not be written");
         }
-        m_out.resize(0);
+        m_out.clear();
     }
 
-    void append(std::string_view text) { m_out.append(text.data(), static_cast<qsizetype>(text.size())); }
-    void indent(int depth) { m_out.append(depth, '\t'); }
+    void append(std::string_view text) { m_out.append(text); }
+    void indent(int depth) { m_out.append(static_cast<size_t>(depth), '\t'); }
 
     void escaped(std::string_view text)
     {
@@ -361,7 +364,7 @@ private:
         }
     }
 
-    QByteArray m_out;
+    std::string m_out;
     ByteSink *m_sink;
     bool m_sinkFailed = false;
 };

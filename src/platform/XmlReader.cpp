@@ -107,7 +107,8 @@ size_t countMarkers(const char *data, size_t size)
         std::memcpy(&word, data + i, 8);
         const std::uint64_t lt = zeroBytes(word ^ (ones * '<'));
         const std::uint64_t amp = zeroBytes(word ^ (ones * '&'));
-        count += static_cast<size_t>(__builtin_popcountll(lt | amp));
+        // Each matching byte has its top bit set: gather those bits and add them up.
+        count += static_cast<size_t>((((lt | amp) >> 7) * ones) >> 56);
     }
     for (; i < size; ++i)
         count += data[i] == '<' || data[i] == '&';

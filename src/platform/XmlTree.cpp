@@ -7,41 +7,10 @@ namespace tidybook {
 
 // ---- XmlNode ----
 
-XmlNodeKind XmlNode::kind() const
-{
-    return static_cast<XmlNodeKind>(m_tree->record(m_index).lengthAndKind & 0xFu);
-}
-
-std::string_view XmlNode::string() const { return m_tree->stringOf(m_tree->record(m_index)); }
-
-XmlNode XmlNode::parent() const
-{
-    const std::uint32_t p = m_tree->record(m_index).parent;
-    return p == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, p);
-}
-
-XmlNode XmlNode::firstChild() const
-{
-    const std::uint32_t c = m_tree->record(m_index).firstChild;
-    return c == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, c);
-}
-
 XmlNode XmlNode::lastChild() const
 {
     const std::uint32_t c = m_tree->lastChildIndex(m_index);
     return c == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, c);
-}
-
-XmlNode XmlNode::nextSibling() const
-{
-    const std::uint32_t s = m_tree->record(m_index).nextSibling;
-    return s == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, s);
-}
-
-XmlNode XmlNode::previousSibling() const
-{
-    const std::uint32_t s = m_tree->record(m_index).previousSibling;
-    return s == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, s);
 }
 
 bool XmlNode::isInTree() const
@@ -62,16 +31,6 @@ XmlTree::XmlTree()
     Record document;
     document.lengthAndKind = static_cast<std::uint32_t>(XmlNodeKind::Document);
     m_nodes.push_back(document);
-}
-
-std::string_view XmlTree::stringOf(const Record &r) const
-{
-    const std::uint32_t length = r.lengthAndKind >> 4;
-    if (length == 0)
-        return std::string_view();
-    if (r.stringOffset & kArenaBit)
-        return std::string_view(m_arena.data() + (r.stringOffset & ~kArenaBit), length);
-    return std::string_view(m_source.constData() + r.stringOffset, length);
 }
 
 std::uint32_t XmlTree::lastChildIndex(std::uint32_t parent) const

@@ -157,6 +157,48 @@ private:
     SourceFormat m_sourceFormat = SourceFormat::Xml;
 };
 
+// The accessors every walk calls, inline: they run for each node of every walk.
+inline XmlNodeKind XmlNode::kind() const
+{
+    return static_cast<XmlNodeKind>(m_tree->record(m_index).lengthAndKind & 0xFu);
+}
+
+inline std::string_view XmlNode::string() const { return m_tree->stringOf(m_tree->record(m_index)); }
+
+inline XmlNode XmlNode::parent() const
+{
+    const std::uint32_t p = m_tree->record(m_index).parent;
+    return p == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, p);
+}
+
+inline XmlNode XmlNode::firstChild() const
+{
+    const std::uint32_t c = m_tree->record(m_index).firstChild;
+    return c == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, c);
+}
+
+inline XmlNode XmlNode::nextSibling() const
+{
+    const std::uint32_t n = m_tree->record(m_index).nextSibling;
+    return n == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, n);
+}
+
+inline XmlNode XmlNode::previousSibling() const
+{
+    const std::uint32_t n = m_tree->record(m_index).previousSibling;
+    return n == XmlTree::kNone ? XmlNode() : XmlNode(m_tree, n);
+}
+
+inline std::string_view XmlTree::stringOf(const Record &r) const
+{
+    const std::uint32_t length = r.lengthAndKind >> 4;
+    if (length == 0)
+        return std::string_view();
+    if (r.stringOffset & kArenaBit)
+        return std::string_view(m_arena.data() + (r.stringOffset & ~kArenaBit), length);
+    return std::string_view(m_source.constData() + r.stringOffset, length);
+}
+
 } // namespace tidybook
 
 template<>

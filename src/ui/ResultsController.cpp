@@ -102,9 +102,13 @@ QString ResultsController::composeReport()
         text += QStringLiteral("%1 %2 %3")
                     .arg(L("Your bookmarks were sorted as of"), easyTalkDateTimeOf(onDisk),
                          L("and have not been modified since then.\n\nYour bookmarks are sorted.\n"));
+    } else if (prior == 0) {
+        // Never sorted: there is no date to tell (the stored time 0 would read as 1 January 2001).
+        text += platformShortcutTitle(L("Your bookmarks have not been sorted yet.\n\nType cmd-S if you want to sort them.\n"));
     } else {
         text += L("Your bookmarks were sorted as of") + u' ' + easyTalkDateTimeOf(prior) + L(", but were modified") + u' '
-                + easyTalkDateTimeOf(onDisk) + L(".\n\nType cmd-S if you want to re-sort your bookmarks.\n");
+                + easyTalkDateTimeOf(onDisk)
+                + platformShortcutTitle(L(".\n\nType cmd-S if you want to re-sort your bookmarks.\n"));
     }
     if (dupes && dupes->bookmarksAreAnalyzed()) {
         const int pairs = dupes->nDupedBookmarkPairs();
