@@ -303,7 +303,7 @@ You have</translation>
     </message>
     <message>
         <source>pair remaining.</source>
-        <translation>pair remaining.</translation>
+        <translation>left to decide.</translation>
     </message>
     <message>
         <source>Tip cmd key</source>

@@ -5,7 +5,10 @@
 
 #include "ui_ProgressWindow.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QScreen>
 
 namespace tidybook {
@@ -63,7 +66,16 @@ void ProgressController::startAndShowLocalizedString(const QString &key)
     }
     if (!m_determinate)
         m_ui->progressBar->setRange(0, 0); // busy
+    const bool appearing = !w->isVisible();
     showWindow();
+    if (appearing && !runningHeadless()) {
+        // The long operation keeps the main thread: let the window system map the window now
+        // (no user input is handled meanwhile), or it would stay blank until the work is done.
+        QElapsedTimer waited;
+        waited.start();
+        while (!w->windowHandle()->isExposed() && waited.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
     redraw();
 }
 

@@ -149,18 +149,18 @@ TEST_F(DuplicatesWindow, WalkThroughThreeCopiesShowsEachPairAndSavesTheDecisions
     EXPECT_EQ(text("textURL"), QString::fromLatin1(kU));
     EXPECT_EQ(text("textBookmark1"), tree({QStringLiteral("BookmarksBar"), QStringLiteral("News"), QStringLiteral("CopyA")}));
     EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("BookmarksBar"), QStringLiteral("CopyB")}));
-    EXPECT_EQ(countdown(), QStringLiteral("3 pair remaining."));
+    EXPECT_EQ(countdown(), QStringLiteral("3 left to decide."));
     EXPECT_EQ(text("textVersion"), gCFBundleShortVersionString);
     EXPECT_EQ(text("textTip"), QStringLiteral("Tip: hold down Ctrl to see each button's keyboard shortcut."));
 
     click("buttonNextPair");
     EXPECT_EQ(pairOnShow(), QStringLiteral("CopyA-CopyC"));
     EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("BookmarksMenu"), QStringLiteral("CopyC")}));
-    EXPECT_EQ(countdown(), QStringLiteral("2 pair remaining."));
+    EXPECT_EQ(countdown(), QStringLiteral("2 left to decide."));
 
     click("buttonDelete1"); // CopyA: decides (A,C) and the skipped (A,B) alike
     EXPECT_EQ(pairOnShow(), QStringLiteral("CopyB-CopyC"));
-    EXPECT_EQ(countdown(), QStringLiteral("1 pair remaining."));
+    EXPECT_EQ(countdown(), QStringLiteral("1 left to decide."));
     EXPECT_EQ(m_alerts.beeps(), 0);
 
     click("buttonMarkAllowed2"); // CopyC
@@ -169,7 +169,7 @@ TEST_F(DuplicatesWindow, WalkThroughThreeCopiesShowsEachPairAndSavesTheDecisions
                                                "dispositions you have made, if any."));
     EXPECT_EQ(text("textBookmark1"), QString());
     EXPECT_EQ(text("textBookmark2"), QString());
-    EXPECT_EQ(countdown(), QStringLiteral("0 pair remaining."));
+    EXPECT_EQ(countdown(), QStringLiteral("0 left to decide."));
 
     click("buttonSave");
     EXPECT_FALSE(dupesController->isVisible());
@@ -192,13 +192,13 @@ TEST_F(DuplicatesWindow, PriorPairUndoesAcrossPairsThatShareABookmark)
         const char *countdown;
     };
     const Step steps[] = {
-        {"buttonDelete1", "B-C", "2 pair remaining."},  // A goes: (A,B) and (A,C) are decided
-        {"buttonNextPair", "D-E", "1 pair remaining."}, // (B,C) skipped
-        {"buttonDelete2", nullptr, "0 pair remaining."},
-        {"buttonPriorPair", "D-E", "1 pair remaining."},  // reopens (D,E)
-        {"buttonPriorPair", "B-C", "2 pair remaining."},  // unskips (B,C)
-        {"buttonPriorPair", "A-B", "4 pair remaining."},  // (A,C) drops the decision on A, so (A,B) is back
-        {"buttonPriorPair", "A-B", "4 pair remaining."},  // at the first pair: a beep
+        {"buttonDelete1", "B-C", "2 left to decide."},  // A goes: (A,B) and (A,C) are decided
+        {"buttonNextPair", "D-E", "1 left to decide."}, // (B,C) skipped
+        {"buttonDelete2", nullptr, "0 left to decide."},
+        {"buttonPriorPair", "D-E", "1 left to decide."},  // reopens (D,E)
+        {"buttonPriorPair", "B-C", "2 left to decide."},  // unskips (B,C)
+        {"buttonPriorPair", "A-B", "4 left to decide."},  // (A,C) drops the decision on A, so (A,B) is back
+        {"buttonPriorPair", "A-B", "4 left to decide."},  // at the first pair: a beep
     };
     for (const Step &step : steps) {
         click(step.button);
@@ -225,10 +225,10 @@ TEST_F(DuplicatesWindow, CancelAndTheCloseBoxForgetDecisionsButKeepSkips)
 
     reopenFromResults();
     EXPECT_EQ(pairOnShow(), QStringLiteral("C-D")); // the decision is gone, the skip stays
-    EXPECT_EQ(countdown(), QStringLiteral("1 pair remaining."));
+    EXPECT_EQ(countdown(), QStringLiteral("1 left to decide."));
     click("buttonStartOver");
     EXPECT_EQ(pairOnShow(), QStringLiteral("A-B"));
-    EXPECT_EQ(countdown(), QStringLiteral("2 pair remaining."));
+    EXPECT_EQ(countdown(), QStringLiteral("2 left to decide."));
 
     click("buttonDelete2"); // B
     dupesController->window()->close(); // the close box
@@ -270,7 +270,7 @@ TEST_P(DeleteAllAnswered, AsksFirstThenKeepsTheShallowestCopyOfEachAddress)
                                                QStringLiteral("E"), QStringLiteral("C")}));
         EXPECT_TRUE(dupesController->isVisible());
         EXPECT_EQ(pairOnShow(), shown);
-        EXPECT_EQ(countdown(), QStringLiteral("4 pair remaining."));
+        EXPECT_EQ(countdown(), QStringLiteral("4 left to decide."));
         EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
     }
 }
@@ -312,7 +312,7 @@ TEST_P(Countdown, CountsThePairsStillToDecide)
     const QByteArray fivePairs = bookmarksFile({folder(
         "BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kU), leaf("D", kV), leaf("E", kV), leaf("F", kW), leaf("G", kW)})});
     openOn(GetParam() == 1 ? twoCopies : fivePairs);
-    EXPECT_EQ(countdown(), QStringLiteral("%1 pair remaining.").arg(GetParam()));
+    EXPECT_EQ(countdown(), QStringLiteral("%1 left to decide.").arg(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndFive, Countdown, ::testing::Values(1, 5));
