@@ -13,18 +13,7 @@ using namespace tidybook;
 
 namespace {
 
-const QByteArray &xmlFile(int bookmarks)
-{
-    static std::map<int, QByteArray> cache;
-    auto it = cache.find(bookmarks);
-    if (it == cache.end()) {
-        bench::GeneratorOptions options;
-        options.bookmarks = bookmarks;
-        options.duplicateFraction = 0.2;
-        it = cache.emplace(bookmarks, bench::generateBookmarksXml(options)).first;
-    }
-    return it->second;
-}
+const QByteArray &xmlFile(int bookmarks) { return bench::cachedBookmarksXml(bookmarks, 0.2); }
 
 const QByteArray &binaryFile(int bookmarks)
 {

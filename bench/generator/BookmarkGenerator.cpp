@@ -1,6 +1,7 @@
 #include "generator/BookmarkGenerator.h"
 
 #include <array>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -251,5 +252,19 @@ private:
 } // namespace
 
 QByteArray generateBookmarksXml(const GeneratorOptions &options) { return Generator(options).run(); }
+
+const QByteArray &cachedBookmarksXml(int bookmarks, double duplicateFraction)
+{
+    static std::map<std::pair<int, double>, QByteArray> cache;
+    const auto key = std::make_pair(bookmarks, duplicateFraction);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        GeneratorOptions options;
+        options.bookmarks = bookmarks;
+        options.duplicateFraction = duplicateFraction;
+        it = cache.emplace(key, generateBookmarksXml(options)).first;
+    }
+    return it->second;
+}
 
 } // namespace tidybook::bench

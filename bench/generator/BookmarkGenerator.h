@@ -22,4 +22,8 @@ struct GeneratorOptions
 
 QByteArray generateBookmarksXml(const GeneratorOptions &options);
 
+// A generated file of that many bookmarks with that share of duplicates (seed 1), made once per
+// process and kept: benchmarks run over the same files many times.
+const QByteArray &cachedBookmarksXml(int bookmarks, double duplicateFraction = 0.2);
+
 } // namespace tidybook::bench

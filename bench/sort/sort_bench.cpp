@@ -17,18 +17,7 @@ using namespace tidybook;
 
 namespace {
 
-const QByteArray &xmlFile(int bookmarks)
-{
-    static std::map<int, QByteArray> cache;
-    auto it = cache.find(bookmarks);
-    if (it == cache.end()) {
-        bench::GeneratorOptions options;
-        options.bookmarks = bookmarks;
-        options.duplicateFraction = 0.2;
-        it = cache.emplace(bookmarks, bench::generateBookmarksXml(options)).first;
-    }
-    return it->second;
-}
+const QByteArray &xmlFile(int bookmarks) { return bench::cachedBookmarksXml(bookmarks, 0.2); }
 
 // The settings of a sort by title with the default phrases (0), by address (1), by domain (2).
 void useSettings(int by)

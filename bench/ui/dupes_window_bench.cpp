@@ -75,18 +75,7 @@ private:
 
 BenchApp *gApp = nullptr;
 
-const QByteArray &generatedFile(int bookmarks)
-{
-    static std::map<int, QByteArray> cache;
-    auto it = cache.find(bookmarks);
-    if (it == cache.end()) {
-        bench::GeneratorOptions options;
-        options.bookmarks = bookmarks;
-        options.duplicateFraction = kDuplicateFraction;
-        it = cache.emplace(bookmarks, bench::generateBookmarksXml(options)).first;
-    }
-    return it->second;
-}
+const QByteArray &generatedFile(int bookmarks) { return bench::cachedBookmarksXml(bookmarks, kDuplicateFraction); }
 
 // The generated file of the benchmark's size, read, analysed, and the window open on its first
 // pair.

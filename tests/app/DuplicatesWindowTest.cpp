@@ -1,6 +1,7 @@
 // The duplicates window driven through its buttons and keys, inside the real application: the
 // file on disk is what each walk leaves behind.
 #include "AppFixture.h"
+#include "BookmarkXml.h"
 
 #include "platform/Progress.h"
 #include "ui/ProgressController.h"
@@ -28,34 +29,10 @@ using namespace tidybook;
 
 namespace {
 
-QByteArray leaf(const QByteArray &title, const QByteArray &url)
-{
-    return "<dict><key>URIDictionary</key><dict><key>title</key><string>" + title
-           + "</string></dict><key>URLString</key><string>" + url
-           + "</string><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string></dict>";
-}
-
-QByteArray folder(const QByteArray &name, std::initializer_list<QByteArray> items)
-{
-    QByteArray xml = "<dict><key>Children</key><array>";
-    for (const QByteArray &item : items)
-        xml += item;
-    return xml + "</array><key>Title</key><string>" + name
-           + "</string><key>WebBookmarkType</key><string>WebBookmarkTypeList</string></dict>";
-}
-
-// A whole file whose top dictionary has no title, so that a path ends with its collection's name.
-QByteArray bookmarksFile(std::initializer_list<QByteArray> collections)
-{
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-                     "<plist version=\"1.0\"><dict><key>Children</key><array>";
-    for (const QByteArray &collection : collections)
-        xml += collection;
-    return xml + "</array><key>WebBookmarkFileVersion</key><integer>1</integer>"
-                 "<key>WebBookmarkType</key><string>WebBookmarkTypeList</string></dict></plist>\n";
-}
+// Bookmarks ("leaves") and folders; the files' top dictionary has no title of its own.
+const auto leaf = test::bookmark;
+using test::bookmarksFile;
+using test::folder;
 
 const QByteArray kU = "https://example.com/u";
 const QByteArray kV = "https://example.com/v";

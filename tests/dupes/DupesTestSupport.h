@@ -7,6 +7,8 @@
 #include "platform/Progress.h"
 #include "platform/XmlTree.h"
 
+#include "BookmarkXml.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,14 +19,9 @@
 
 namespace tidybook::dupestest {
 
-// A bookmark dictionary as Safari writes it. Title and address are raw XML text, so that entity
-// references can be written ("News &amp; Weather").
-QByteArray bookmark(const QByteArray &title, const QByteArray &url);
-// A folder (or collection) dictionary: its item list, then its name.
-QByteArray folder(const QByteArray &name, std::initializer_list<QByteArray> items);
-// A whole file: the list of collections, then the top dictionary's own "Title" when given.
-QByteArray bookmarksFile(std::initializer_list<QByteArray> collections,
-                         const std::optional<QByteArray> &topTitle = std::nullopt);
+using test::bookmark;
+using test::bookmarksFile;
+using test::folder;
 
 std::unique_ptr<XmlTree> parse(const QByteArray &xml);
 
