@@ -1,5 +1,6 @@
 #include "sort/SortKeys.h"
 
+#include "platform/CaseFolding.h"
 #include "platform/Log.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
@@ -9,26 +10,7 @@
 
 namespace tidybook {
 
-FoldedText caseFolded(QStringView text)
-{
-    const qsizetype n = text.size();
-    FoldedText folded(static_cast<size_t>(n), U'\0');
-    const char16_t *units = text.utf16();
-    char16_t last = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = units[i];
-        char32_t f;
-        if (c < 0x80)
-            f = (c >= u'A' && c <= u'Z') ? char32_t(c + 0x20) : char32_t(c); // ASCII folds A-Z only
-        else if (QChar::isLowSurrogate(c) && QChar::isHighSurrogate(last))
-            f = QChar::toCaseFolded(QChar::surrogateToUcs4(last, c));
-        else
-            f = QChar::toCaseFolded(char32_t(c));
-        folded[static_cast<size_t>(i)] = f;
-        last = c;
-    }
-    return folded;
-}
+FoldedText caseFolded(QStringView text) { return caseFoldedText(text); }
 
 int compareFolded(std::u32string_view a, std::u32string_view b)
 {

@@ -18,15 +18,12 @@ namespace tidybook {
 // items' texts directly gives (CompareBranches): the same answer and the same failure counts and
 // log lines, comparison by comparison.
 
-// Text folded for case-insensitive comparison, one value per UTF-16 unit, as
-// QString::compare(a, b, Qt::CaseInsensitive) folds it: each unit by the simple case folding of
-// its character (a low surrogate that follows a high surrogate stands for the whole supplementary
-// character), no locale rules and no expansion ("ß" stays "ß"; "Σ", "σ" and "ς" all fold to "σ").
+// Text folded for case-insensitive comparison: Unicode full case folding, one character at a
+// time, no locale rules ("Straße" and "STRASSE" fold alike; "Σ", "σ" and "ς" all fold to "σ").
 using FoldedText = std::u32string;
 
 FoldedText caseFolded(QStringView text);
-// Three-way comparison of two folded texts: the sign of QString::compare of their sources with
-// Qt::CaseInsensitive (-1, 0 or 1).
+// Three-way comparison of two folded texts (-1, 0 or 1): compareIgnoringCase of their sources.
 int compareFolded(std::u32string_view a, std::u32string_view b);
 
 // The ignored phrases, prepared once for many texts: removing them gives what

@@ -4,6 +4,7 @@
 #include "ReferenceSort.h"
 #include "TestSupport.h"
 
+#include "platform/CaseFolding.h"
 #include "prefs/Settings.h"
 #include "sort/SortKeys.h"
 #include "sort/Sorter.h"
@@ -23,7 +24,7 @@ int qtCompare(const QString &a, const QString &b)
 
 } // namespace
 
-TEST(CaseFolding, ComparesAsQStringCompareIgnoringCase)
+TEST(CaseFolding, FoldsEachCharacterFullyWithoutLocaleRules)
 {
     struct Case
     {
@@ -37,9 +38,12 @@ TEST(CaseFolding, ComparesAsQStringCompareIgnoringCase)
         {QStringLiteral("Z"), QStringLiteral("a"), 1},
         {QStringLiteral(""), QStringLiteral("a"), -1}, // the empty key sorts first
         {QStringLiteral("ab"), QStringLiteral("AB c"), -1},
-        // Simple folding, one character at a time: "ß" does not expand to "ss", so it compares
-        // as its own letter (after every ASCII letter), not equal to "SS".
-        {QStringLiteral("Straße"), QStringLiteral("STRASSE"), 1},
+        // Full folding: "ß" and "ẞ" fold to "ss", ligatures to their letters, "İ" to "i" + dot.
+        {QStringLiteral("Straße"), QStringLiteral("STRASSE"), 0},
+        {QStringLiteral("STRAẞE"), QStringLiteral("strasse"), 0},
+        {QStringLiteral("ﬁle"), QStringLiteral("FILE"), 0},
+        {QStringLiteral("İ"), QStringLiteral("i\u0307"), 0},
+        {QStringLiteral("İ"), QStringLiteral("i"), 1}, // no Turkish rules: the dot stays
         {QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("σίσυφος"), 0}, // final sigma folds to sigma
         {QString::fromUcs4(U"\U00010400x"), QString::fromUcs4(U"\U00010428X"), 0}, // Deseret, beyond 16 bits
         {QStringLiteral("e\u0301"), QStringLiteral("é"), -1}, // no normalisation: decomposed differs
@@ -47,18 +51,20 @@ TEST(CaseFolding, ComparesAsQStringCompareIgnoringCase)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.a.toStdString() + " vs " + c.b.toStdString());
-        EXPECT_EQ(qtCompare(c.a, c.b), c.expected);
+        EXPECT_EQ(compareIgnoringCase(c.a, c.b), c.expected);
         EXPECT_EQ(compareFolded(caseFolded(c.a), caseFolded(c.b)), c.expected);
     }
 
-    // Random texts over an alphabet of cased letters, surrogate pairs and lone surrogates.
-    const std::u16string alphabet = u"aAbBßẞİıiIσςΣ\u00C5\u212B\U00010400\U00010428\U0001E900\U0001E922\xD801\xDC00xyz";
+    // Where no character expands, full folding orders as Qt's own case-insensitive comparison:
+    // random texts of cased letters and surrogate pairs. (A lone surrogate, which no text read
+    // from a file can hold, orders by its unit there and by its value here.)
+    const std::u32string alphabet = U"aAbBıiIσςΣ\u00C5\u212B\U00010400\U00010428\U0001E900\U0001E922xyz";
     std::mt19937 random(7);
     const auto text = [&] {
         QString s;
         const int n = static_cast<int>(random() % 6);
         for (int i = 0; i < n; ++i)
-            s += QChar(alphabet[random() % alphabet.size()]);
+            s += QString::fromUcs4(&alphabet[random() % alphabet.size()], 1);
         return s;
     };
     for (int i = 0; i < 20000; ++i) {

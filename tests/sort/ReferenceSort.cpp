@@ -1,5 +1,7 @@
 #include "ReferenceSort.h"
 
+#include "platform/CaseFolding.h"
+
 #include "platform/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "prefs/Settings.h"
@@ -80,13 +82,13 @@ int compareByDomainHostPath(const QString &s1, const QString &s2)
     qsizetype i1 = l1.size() - 1;
     qsizetype i2 = l2.size() - 1;
     for (; i1 >= 0 && i2 >= 0; --i1, --i2)
-        if (const int c = QString::compare(l1.at(i1), l2.at(i2), Qt::CaseInsensitive))
+        if (const int c = compareIgnoringCase(l1.at(i1), l2.at(i2)))
             return sign(c);
     if (i1 >= 0)
         return 1;
     if (i2 >= 0)
         return -1;
-    return sign(QString::compare(u1.path(), u2.path(), Qt::CaseInsensitive));
+    return compareIgnoringCase(u1.path(), u2.path());
 }
 
 int compareBranches(XmlNode a, XmlNode b)
@@ -100,8 +102,8 @@ int compareBranches(XmlNode a, XmlNode b)
     if (gSortBy == kSortByDomainHostPath && !ka.isFolder)
         return compareByDomainHostPath(*ka.text, *kb.text);
     if (gFilterIgnoredPrefixes)
-        return sign(QString::compare(filterName(*ka.text), filterName(*kb.text), Qt::CaseInsensitive));
-    return sign(QString::compare(*ka.text, *kb.text, Qt::CaseInsensitive));
+        return compareIgnoringCase(filterName(*ka.text), filterName(*kb.text));
+    return compareIgnoringCase(*ka.text, *kb.text);
 }
 
 void sortBookmarksTree(XmlNode root)
