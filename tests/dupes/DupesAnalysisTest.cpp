@@ -13,28 +13,8 @@ using namespace tidybook::dupestest;
 
 namespace {
 
-class DupesAnalysis : public ::testing::Test
+class DupesAnalysis : public EngineTest
 {
-protected:
-    void SetUp() override
-    {
-        resetSettingsForTesting();
-        gTargetProximity = kProximityNone;
-        dupes = &engine;
-    }
-    void TearDown() override { dupes = nullptr; }
-
-    void analyze(const QByteArray &xml)
-    {
-        tree = parse(xml);
-        ASSERT_TRUE(tree);
-        engine.setRoot(tree->root());
-        engine.clearAndDoAnalysis();
-    }
-
-    FixedTimes times;
-    Dupes engine{&times};
-    std::unique_ptr<XmlTree> tree;
 };
 
 struct PairCase

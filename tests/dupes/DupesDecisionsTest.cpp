@@ -15,30 +15,9 @@ namespace {
 const QByteArray u = "https://example.com/u";
 const QByteArray v = "https://example.com/v";
 
-class DupesDecisions : public ::testing::Test
+class DupesDecisions : public EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        resetSettingsForTesting();
-        gTargetProximity = kProximityNone;
-        dupes = &engine;
-        attachAlerts(&alerts);
-    }
-    void TearDown() override
-    {
-        attachAlerts(nullptr);
-        dupes = nullptr;
-    }
-
-    void analyze(const QByteArray &xml)
-    {
-        tree = parse(xml);
-        ASSERT_TRUE(tree);
-        engine.setRoot(tree->root());
-        engine.clearAndDoAnalysis();
-    }
-
     // The pair the window would show next, as "A-B", or "" when none is left.
     QString shown()
     {
@@ -59,9 +38,6 @@ protected:
         return titles;
     }
 
-    test::ScriptedAlerts alerts;
-    Dupes engine;
-    std::unique_ptr<XmlTree> tree;
 };
 
 QByteArray threeCopies()

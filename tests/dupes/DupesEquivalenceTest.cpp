@@ -39,13 +39,8 @@ protected:
         resetSettingsForTesting();
         gTargetProximity = kProximityNone;
         dupes = &engine;
-        attachAlerts(&alerts);
     }
-    void TearDown() override
-    {
-        attachAlerts(nullptr);
-        dupes = nullptr;
-    }
+    void TearDown() override { dupes = nullptr; }
 
     // The generated file, with the top dictionary's title as the variant says, and every other
     // precomposed "é" of an address written as "e" and a combining accent.

@@ -1,17 +1,22 @@
 #pragma once
 
-// Small bookmarks files written inline, and a progress reporter that records what it is told.
+// Small bookmarks files written inline, a progress reporter that records what it is told, and
+// the fixture of the engine's tests.
 
 #include "dupes/Dupes.h"
 #include "platform/BookmarkWalk.h"
 #include "platform/Progress.h"
 #include "platform/XmlTree.h"
+#include "prefs/Settings.h"
 
 #include "BookmarkXml.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <memory>
@@ -65,6 +70,33 @@ public:
     }
 
     QStringList calls;
+};
+
+// A test with its own engine installed as the global dupes, the settings at their start values,
+// alerts that answer nothing (and count beeps), and a tree to analyse.
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSettingsForTesting();
+        gTargetProximity = kProximityNone;
+        dupes = &engine;
+    }
+    void TearDown() override { dupes = nullptr; }
+
+    void analyze(const QByteArray &xml)
+    {
+        tree = parse(xml);
+        ASSERT_TRUE(tree);
+        engine.setRoot(tree->root());
+        engine.clearAndDoAnalysis();
+    }
+
+    test::ScriptedAlerts alerts;
+    FixedTimes times;
+    Dupes engine{&times};
+    std::unique_ptr<XmlTree> tree;
 };
 
 } // namespace tidybook::dupestest
