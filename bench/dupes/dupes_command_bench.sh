@@ -7,18 +7,10 @@
 #
 # BUILD_FOLDER defaults to ./build; COUNT defaults to 100000 and 1000000. Needs hyperfine.
 set -eu
-build=$(cd "${1:-build}" && pwd)
-[ $# -gt 0 ] && shift
-counts=${*:-100000 1000000}
-work=$(mktemp -d "${TMPDIR:-/tmp}/tidybook-dupes-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
-# A private home: settings are read from the preferences and backups go to the data folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-mkdir -p "$HOME"
+. "$(dirname "$0")/../bench_env.sh"
 for count in $counts; do
     "$build/tidybook-generate" "$count" --dupes 0.2 -o "$work/dupes-$count.plist"
-    runs=10
-    [ "$count" -ge 1000000 ] && runs=3
+    runs=$(runs_for "$count")
     hyperfine --runs "$runs" --warmup 1 --export-markdown "$work/result-$count.md" \
         --command-name "dupes $count (read, analyse, list as JSON)" \
         "'$build/Tidybook' dupes --file '$work/dupes-$count.plist' --json >/dev/null" \
