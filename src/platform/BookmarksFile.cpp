@@ -43,12 +43,6 @@ std::unique_ptr<XmlTree> readBookmarksFile(const QString &path, QString *error)
     return parseBookmarksData(bytes, error);
 }
 
-QByteArray serializeBookmarks(const XmlTree &tree, QString *error)
-{
-    const PlistFormat format = tree.sourceFormat() == XmlTree::SourceFormat::Binary ? PlistFormat::Binary : PlistFormat::Xml;
-    return writePropertyList(tree, format, error);
-}
-
 bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error, const std::optional<FileStamp> &expected,
                         bool *conflict)
 {

@@ -20,9 +20,6 @@ namespace tidybook {
 std::unique_ptr<XmlTree> parseBookmarksData(const QByteArray &bytes, QString *error);
 std::unique_ptr<XmlTree> readBookmarksFile(const QString &path, QString *error);
 
-// The bytes that writeBookmarksFile would write; empty with error set when the tree does not
-// hold a property list that can be written (the reason is in error).
-QByteArray serializeBookmarks(const XmlTree &tree, QString *error);
 // With an expected stamp, a file that is no longer that version (another program wrote it) is
 // left alone: the write fails with conflict set.
 bool writeBookmarksFile(const XmlTree &tree, const QString &path, QString *error,

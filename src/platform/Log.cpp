@@ -19,11 +19,8 @@ LogSink &logSink()
     return sink;
 }
 
-QString &programName()
-{
-    static QString name = QStringLiteral("Tidybook");
-    return name;
-}
+// The program name of every record.
+constexpr char16_t kProgramName[] = u"Tidybook";
 
 // A string is written bare when it is a plain word, otherwise quoted, as a property list's
 // description would show it.
@@ -153,7 +150,7 @@ void writeRecord(const char *format, std::initializer_list<LogArg> args)
     if (!text.endsWith(u'\n'))
         text += u'\n';
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    const QByteArray record = (stamp + u' ' + programName() + u'[' + QString::number(::getpid()) + QStringLiteral("] ")
+    const QByteArray record = (stamp + u' ' + QStringView(kProgramName) + u'[' + QString::number(::getpid()) + QStringLiteral("] ")
                                + text)
                                   .toUtf8();
     if (logSink()) {
@@ -257,6 +254,5 @@ QString formatLogText(const char *format, std::initializer_list<logdetail::LogAr
 
 void setLogSink(LogSink sink) { logSink() = std::move(sink); }
 
-void setLogProgramName(const QString &name) { programName() = name; }
 
 } // namespace tidybook

@@ -74,6 +74,5 @@ QString formatLogText(const char *format, std::initializer_list<logdetail::LogAr
 // Where records go. The default writes to standard error; tests capture records here.
 using LogSink = std::function<void(const QByteArray &record)>;
 void setLogSink(LogSink sink);
-void setLogProgramName(const QString &name);
 
 } // namespace tidybook
