@@ -202,8 +202,7 @@ void ApplicationController::sort()
         return;
     SortBookmarksTree(m_store.bookmarksTree()->root());
     if (m_store.writeBookmarksTreeToFile()) {
-        prefsController->setIntegerPref(keyBookmarksPriorSecsSince2001, m_store.bookmarksOnDiskSecsSince2001());
-        prefsController->synchronize();
+        m_store.updateSortTimeToMatchLastWrite();
         resultsController->setWereJustSorted();
         prefsController->sorted();
         if (gAlwaysAnalyzeAfterSort && gVerbosity > 2)

@@ -39,10 +39,20 @@ bool BookmarksStore::bookmarksTreeIsSynchronized()
 {
     if (!m_tree)
         return false;
-    if (bookmarksOnDiskSecsSince2001() != m_treeSecs)
+    const FileStamp now = stampNow();
+    if (!now.exists) {
+        bookmarksOnDiskSecsSince2001(); // tells the user
         return false;
-    // Same second: the full stamp tells a rewrite within that second from no change at all.
-    return stampNow() == m_treeStamp;
+    }
+    // The full stamp: a rewrite within the same whole second is a change too.
+    return now == m_treeStamp;
+}
+
+void BookmarksStore::recordFileVersion()
+{
+    m_treeStamp = stampNow();
+    m_treeSecs = m_treeStamp.exists ? secsSince2001FromNanoseconds(m_treeStamp.modifiedNanoseconds)
+                                    : bookmarksOnDiskSecsSince2001(); // tells the user, 0
 }
 
 bool BookmarksStore::refreshBookmarksTree()
@@ -57,8 +67,7 @@ bool BookmarksStore::readBookmarksFileToTree()
     progress().startAndShowLocalizedString(QStringLiteral("reading..."));
     // The time is taken before the read: a change made while reading leaves the tree out of
     // date, and the next refresh reads again.
-    m_treeSecs = bookmarksOnDiskSecsSince2001();
-    m_treeStamp = stampNow();
+    recordFileVersion();
     bool result = false;
     for (;;) {
         QString error;
@@ -80,8 +89,7 @@ bool BookmarksStore::readBookmarksFileToTree()
         if (answer != 0)
             break;
         // Retry: the file may have been repaired meanwhile; its time is taken again.
-        m_treeSecs = bookmarksOnDiskSecsSince2001();
-        m_treeStamp = stampNow();
+        recordFileVersion();
     }
     progress().stop();
     return result;
@@ -107,8 +115,7 @@ bool BookmarksStore::writeBookmarksTreeToFile()
         QString error;
         if (writeBookmarksFile(*m_tree, gBookmarksFilePath, &error, replaceable)) {
             GVLog(5, "Replaced old bookmarks at \"%@\" with sorted bookmarks.", gBookmarksFilePath);
-            m_treeSecs = bookmarksOnDiskSecsSince2001();
-            m_treeStamp = stampNow();
+            recordFileVersion();
             if (m_fileWrittenHandler)
                 m_fileWrittenHandler();
         } else {

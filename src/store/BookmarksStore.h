@@ -73,6 +73,8 @@ private:
     PrefsController *prefs() const;
     // The file's stamp now, or a stamp with exists false.
     FileStamp stampNow() const;
+    // Takes the file's version now (one look at the file) as the version of the tree held.
+    void recordFileVersion();
 
     std::unique_ptr<XmlTree> m_tree;
     std::vector<std::unique_ptr<XmlTree>> m_replacedTrees;
