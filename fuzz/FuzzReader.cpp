@@ -1,11 +1,11 @@
 #include "FuzzReader.h"
 
+#include "bookmarks/BookmarksFile.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "dupes/Dupes.h"
-#include "platform/BinaryPlist.h"
-#include "platform/BookmarkWalk.h"
-#include "platform/BookmarksFile.h"
-#include "platform/PlistWriter.h"
-#include "platform/XmlReader.h"
+#include "plist/BinaryPlist.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
 

@@ -4,9 +4,9 @@
 // same rules that the tests hold the engine to, for the speed-up.
 //
 //   build/bench/bench_dupes [--benchmark_filter=...]
+#include "bookmarks/BookmarksFile.h"
 #include "dupes/Dupes.h"
 #include "generator/BookmarkGenerator.h"
-#include "platform/BookmarksFile.h"
 #include "prefs/Settings.h"
 
 #include "PlainDupes.h"

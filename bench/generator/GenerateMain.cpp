@@ -1,9 +1,9 @@
 // tidybook-generate: writes a generated Safari-shaped bookmarks file.
 //   tidybook-generate COUNT [--seed N] [--dupes FRACTION] [--binary] -o FILE
+#include "bookmarks/BookmarksFile.h"
 #include "generator/BookmarkGenerator.h"
-#include "platform/BookmarksFile.h"
-#include "platform/PlistWriter.h"
-#include "platform/XmlReader.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // the plain comparison (keys walked and parsed on every comparison) at 20,000 bookmarks.
 #include "ReferenceSort.h"
 
+#include "bookmarks/BookmarkWalk.h"
 #include "generator/BookmarkGenerator.h"
-#include "platform/BookmarkWalk.h"
-#include "platform/XmlReader.h"
+#include "plist/XmlReader.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
 

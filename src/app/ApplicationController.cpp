@@ -1,8 +1,8 @@
 #include "app/ApplicationController.h"
 
+#include "bookmarks/BookmarksFile.h"
 #include "dupes/Dupes.h"
 #include "platform/Alerts.h"
-#include "platform/BookmarksFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/Help.h"

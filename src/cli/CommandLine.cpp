@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
 
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
 #include "prefs/PrefsController.h"
 
 namespace tidybook::cli {

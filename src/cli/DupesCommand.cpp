@@ -1,9 +1,9 @@
 #include "cli/Commands.h"
 
+#include "bookmarks/BookmarksFile.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "dupes/Dupes.h"
 #include "dupes/FormatBookmark.h"
-#include "platform/BookmarkWalk.h"
-#include "platform/BookmarksFile.h"
 #include "platform/FileTimes.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"

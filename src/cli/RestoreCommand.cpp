@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
 #include "platform/Log.h"
 
 #include <QFileInfo>

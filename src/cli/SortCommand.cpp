@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
-#include "platform/BookmarkWalk.h"
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/FileTimes.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"

@@ -1,7 +1,7 @@
 #include "dupes/Dupes.h"
 
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Alerts.h"
-#include "platform/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "platform/Progress.h"
 #include "platform/Strings.h"

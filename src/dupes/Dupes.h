@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dupes/BookmarksTimes.h"
-#include "platform/XmlTree.h"
+#include "plist/XmlTree.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/ByteSink.h"
 #include "platform/FileTimes.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -31,15 +31,6 @@ struct SafeWriteOptions
     QString backupFolder;
     int keepBackups = 20;
     std::optional<FileStamp> expected;
-};
-
-// Where a producer writes the new file's bytes, piece by piece.
-class ByteSink
-{
-public:
-    virtual ~ByteSink() = default;
-    // False when the bytes could not be written; the producer then stops.
-    virtual bool write(const char *data, std::size_t size) = 0;
 };
 
 // Produces the new bytes into the sink; false (with error set) abandons the write.

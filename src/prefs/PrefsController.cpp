@@ -1,6 +1,6 @@
 #include "prefs/PrefsController.h"
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "platform/Strings.h"
 #include "prefs/IgnoredPrefixesTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 
 #include <QString>
 #include <QStringList>

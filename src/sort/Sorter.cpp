@@ -1,6 +1,6 @@
 #include "sort/Sorter.h"
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "platform/Progress.h"
 #include "prefs/Settings.h"

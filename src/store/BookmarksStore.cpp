@@ -1,7 +1,7 @@
 #include "store/BookmarksStore.h"
 
+#include "bookmarks/BookmarksFile.h"
 #include "platform/Alerts.h"
-#include "platform/BookmarksFile.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Progress.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FileTimes.h"
-#include "platform/XmlTree.h"
+#include "plist/XmlTree.h"
 
 #include <QString>
 

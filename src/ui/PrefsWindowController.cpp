@@ -1,7 +1,7 @@
 #include "ui/PrefsWindowController.h"
 
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Alerts.h"
-#include "platform/BookmarkWalk.h"
 #include "platform/Help.h"
 #include "platform/Log.h"
 #include "platform/Strings.h"

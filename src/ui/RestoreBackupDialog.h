@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // The preferences window of the running application, driven through its controls and keys.
 #include "AppFixture.h"
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Help.h"
 #include "platform/Strings.h"
 #include "prefs/IgnoredPrefixesTable.h"

@@ -1,9 +1,9 @@
 // Files as today's browsers and other tools write them: Reading List entries, raw control
 // characters, fractional dates, other writers' layouts, a proxy collection and bookmarks placed
 // directly in the list of collections. Each is sorted and analysed by the command line.
-#include "platform/BinaryPlist.h"
-#include "platform/PlistWriter.h"
-#include "platform/XmlReader.h"
+#include "plist/BinaryPlist.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 
 #include "TestSupport.h"
 

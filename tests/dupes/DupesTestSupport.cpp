@@ -1,6 +1,6 @@
 #include "DupesTestSupport.h"
 
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
 
 #include <gtest/gtest.h>
 

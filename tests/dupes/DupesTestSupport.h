@@ -3,10 +3,10 @@
 // Small bookmarks files written inline, a progress reporter that records what it is told, and
 // the fixture of the engine's tests.
 
+#include "bookmarks/BookmarkWalk.h"
 #include "dupes/Dupes.h"
-#include "platform/BookmarkWalk.h"
 #include "platform/Progress.h"
-#include "platform/XmlTree.h"
+#include "plist/XmlTree.h"
 #include "prefs/Settings.h"
 
 #include "BookmarkXml.h"

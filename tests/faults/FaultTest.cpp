@@ -1,6 +1,6 @@
+#include "bookmarks/BookmarksFile.h"
 #include "generator/BookmarkGenerator.h"
-#include "platform/BookmarksFile.h"
-#include "platform/PlistWriter.h"
+#include "plist/PlistWriter.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "CrontabGuard.h"
 #include "TestSupport.h"
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 

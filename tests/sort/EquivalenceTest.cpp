@@ -6,8 +6,8 @@
 #include "ReferenceSort.h"
 #include "TestSupport.h"
 
+#include "bookmarks/BookmarkWalk.h"
 #include "generator/BookmarkGenerator.h"
-#include "platform/BookmarkWalk.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
 

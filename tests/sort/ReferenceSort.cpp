@@ -2,7 +2,7 @@
 
 #include "platform/CaseFolding.h"
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"

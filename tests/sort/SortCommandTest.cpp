@@ -1,10 +1,10 @@
 // "Tidybook sort", run as the built program on copies of a small bookmarks file.
 #include "TestSupport.h"
 
-#include "platform/BookmarkWalk.h"
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/FileTimes.h"
-#include "platform/PlistWriter.h"
+#include "plist/PlistWriter.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 

@@ -1,7 +1,7 @@
 #include "SortTestSupport.h"
 
-#include "platform/BookmarkWalk.h"
-#include "platform/XmlReader.h"
+#include "bookmarks/BookmarkWalk.h"
+#include "plist/XmlReader.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
 

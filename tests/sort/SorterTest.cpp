@@ -4,7 +4,7 @@
 #include "ReferenceSort.h"
 #include "TestSupport.h"
 
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Progress.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"

@@ -1,4 +1,4 @@
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/SafeFile.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"

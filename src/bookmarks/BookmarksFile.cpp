@@ -1,11 +1,11 @@
-#include "platform/BookmarksFile.h"
+#include "bookmarks/BookmarksFile.h"
 
-#include "platform/BinaryPlist.h"
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Log.h"
-#include "platform/PlistWriter.h"
 #include "platform/SafeFile.h"
-#include "platform/XmlReader.h"
+#include "plist/BinaryPlist.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/BinaryPlist.h"
-#include "platform/PlistWriter.h"
-#include "platform/XmlReader.h"
+#include "plist/BinaryPlist.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 
 #include "TestSupport.h"
 

@@ -74,10 +74,10 @@ inline size_t qHash(const XmlNode &node, size_t seed = 0)
     return qHashMulti(seed, node.tree(), node.index());
 }
 
-// The bookmarks file as an XML tree: a document node whose children are the prologue nodes and
+// A property list as an XML tree: a document node whose children are the prologue nodes and
 // the outer element. Element names are the node strings; attributes are kept as raw text beside
-// them. Named entity references are nodes of their own. One owner (the file store); the engines
-// hold XmlNode handles into it.
+// them. Named entity references are nodes of their own. One owner; whoever works on the tree
+// holds XmlNode handles into it.
 class XmlTree final
 {
 public:

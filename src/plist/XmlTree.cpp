@@ -1,4 +1,4 @@
-#include "platform/XmlTree.h"
+#include "plist/XmlTree.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/PlistValues.h"
+#include "plist/PlistValues.h"
 
 #include <charconv>
 #include <cmath>

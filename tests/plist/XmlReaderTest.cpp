@@ -1,4 +1,4 @@
-#include "platform/XmlReader.h"
+#include "plist/XmlReader.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "generator/BookmarkGenerator.h"
-#include "platform/BinaryPlist.h"
-#include "platform/PlistWriter.h"
-#include "platform/XmlReader.h"
+#include "plist/BinaryPlist.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 
 #include "TestSupport.h"
 

@@ -1,7 +1,8 @@
-#include "platform/BinaryPlist.h"
+#include "plist/BinaryPlist.h"
 
-#include "platform/PlistValues.h"
-#include "platform/XmlReader.h"
+#include "plist/PlistValues.h"
+#include "plist/Utf8.h"
+#include "plist/XmlReader.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -22,25 +23,6 @@ std::uint64_t readBigEndian(const unsigned char *p, int bytes)
     for (int i = 0; i < bytes; ++i)
         value = (value << 8) | p[i];
     return value;
-}
-
-void appendUtf8(std::string &out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "platform/BookmarkWalk.h"
+#include "bookmarks/BookmarkWalk.h"
 
 namespace tidybook {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XmlTree.h"
+#include "plist/XmlTree.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SafeFile.h"
-#include "platform/XmlTree.h"
+#include "platform/ByteSink.h"
+#include "plist/XmlTree.h"
 
 #include <QByteArray>
 #include <QString>

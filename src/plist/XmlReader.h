@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XmlTree.h"
+#include "plist/XmlTree.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,8 +24,5 @@ public:
 private:
     class Impl;
 };
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool isValidUtf8(const char *data, size_t size);
 
 } // namespace tidybook

@@ -1,9 +1,9 @@
 // Reading and writing the bookmarks file: throughput of the XML reader, the canonical XML
 // writer and the binary forms, on generated Safari-shaped files.
 #include "generator/BookmarkGenerator.h"
-#include "platform/BinaryPlist.h"
-#include "platform/PlistWriter.h"
-#include "platform/XmlReader.h"
+#include "plist/BinaryPlist.h"
+#include "plist/PlistWriter.h"
+#include "plist/XmlReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "platform/PlistWriter.h"
+#include "plist/PlistWriter.h"
 
-#include "platform/PlistValues.h"
+#include "plist/PlistValues.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "platform/BookmarkWalk.h"
-#include "platform/XmlReader.h"
+#include "bookmarks/BookmarkWalk.h"
+#include "plist/XmlReader.h"
 
 #include "TestSupport.h"
 
