@@ -115,11 +115,30 @@ void ApplicationController::applicationDidFinishLaunching()
         dupes = new Dupes();
     m_storeTimes = std::make_unique<StoreTimes>(m_store);
     dupes->setBookmarksTimes(m_storeTimes.get());
-    m_store.setNewTreeHandler([](XmlNode root) { dupes->setRoot(root); });
+    // Every change of what the menu items depend on (a new tree, an analysis, a write) brings
+    // them up to date at once: a shortcut works whenever its item is enabled, not only after the
+    // menu has been opened.
+    m_store.setNewTreeHandler([this](XmlNode root) {
+        dupes->setRoot(root);
+        validateMenuItems();
+    });
     // Once an analysis describes the current tree only, the trees it replaced can go.
-    dupes->setAnalysisFinishedHandler([this] { m_store.releaseReplacedTrees(); });
+    dupes->setAnalysisFinishedHandler([this] {
+        m_store.releaseReplacedTrees();
+        validateMenuItems();
+    });
     // An analysis describes the file as it was: after a write it is no longer current.
-    m_store.setFileWrittenHandler([this] { dupes->setRoot(m_store.bookmarksTree()->root()); });
+    m_store.setFileWrittenHandler([this] {
+        dupes->setRoot(m_store.bookmarksTree()->root());
+        validateMenuItems();
+    });
+    // The results close every command, and another program may change the file while the user
+    // is elsewhere.
+    connect(resultsController, &ResultsController::resultsShown, this, &ApplicationController::validateMenuItems);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            validateMenuItems();
+    });
     kSuffixMarkingDoNotSort = QStringLiteral("(*)");
     gIgnoredPrefixes.clear();
 

@@ -144,6 +144,7 @@ void ResultsController::showResults()
     setActionsNotModified();
     m_wereJustSorted = false;
     GVLog(5, "Showing results: %@", text);
+    Q_EMIT resultsShown();
 }
 
 void ResultsController::updateGrayouts()

@@ -48,6 +48,10 @@ public:
     // The menu bar lives in this window where menus belong to windows (Linux).
     void setMenuBar(QMenuBar *menuBar);
 
+Q_SIGNALS:
+    // After every showing (and after a quiet run's report): the state the report tells changed.
+    void resultsShown();
+
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
     void awakeFromNib() override;
