@@ -215,15 +215,46 @@ TEST_F(PrefsWindow, SortingByAddressOrDomainPutsFoldersFirstAndIgnoresNoWords)
         EXPECT_FALSE(outlet<QLabel>("textWithinEachFolderSortMixedOrSep")->isEnabled());
         EXPECT_FALSE(checkbox("ignorePrefixesCheckbox")->isChecked());
         EXPECT_FALSE(checkbox("ignorePrefixesCheckbox")->isEnabled());
-        // The rows were rebuilt from the list: the edit is gone. The table stays usable.
-        EXPECT_EQ(phrases().first(), QStringLiteral("The+"));
+        // The table's edit is the user's: no other control undoes it. The table stays usable.
+        EXPECT_EQ(phrases().first(), QStringLiteral("Die+"));
         EXPECT_TRUE(table()->isEnabled());
     }
-    // Back to titles: the choices are the user's again, as the rules left them.
+    // Back to titles: the choices are the user's again, as they were before the rule forced them.
     choose("sortByRadioButtons", kSortByTitle);
     EXPECT_TRUE(allEnabled(group("subfoldersAtTopRadioButtons"), true));
+    EXPECT_EQ(group("subfoldersAtTopRadioButtons")->checkedId(), 0);
+    EXPECT_FALSE(gPutFoldersAtTop);
     EXPECT_TRUE(checkbox("ignorePrefixesCheckbox")->isEnabled());
-    EXPECT_FALSE(checkbox("ignorePrefixesCheckbox")->isChecked());
+    EXPECT_TRUE(checkbox("ignorePrefixesCheckbox")->isChecked());
+    EXPECT_TRUE(gFilterIgnoredPrefixes);
+}
+
+// The steps: add, rename and delete phrases, then click another control; the table
+// keeps every edit, and Save stores them.
+TEST_F(PrefsWindow, PhraseEditsSurviveEveryOtherControlAndAreSaved)
+{
+    ASSERT_EQ(phrases(), (QStringList{QStringLiteral("The+"), QStringLiteral("A+"), QStringLiteral("An+")}));
+    outlet("buttonAddNew")->click();
+    typePhrase(3, QStringLiteral("Le"));
+    typePhrase(1, QStringLiteral("Das"));
+    table()->selectRow(2);
+    outlet("buttonDeleteSelected")->click();
+    const QStringList edited{QStringLiteral("The+"), QStringLiteral("Das+"), QStringLiteral("Le+")};
+    ASSERT_EQ(phrases(), edited);
+    const std::function<void()> others[] = {
+        [this] { choose("sortByRadioButtons", kSortByURL); },
+        [this] { choose("sortByRadioButtons", kSortByTitle); },
+        [this] { choose("sortEverythingRadioButtons", 0); },
+        [this] { checkbox("autoSortCheckbox")->click(); },
+        [this] { checkbox("ignorePrefixesCheckbox")->click(); },
+    };
+    for (const auto &click : others) {
+        click();
+        EXPECT_EQ(phrases(), edited);
+    }
+    outlet("buttonSave")->click();
+    EXPECT_EQ(stored(m_prefs->keyIgnoredPrefixes).toStringList(),
+              (QStringList{QStringLiteral("The "), QStringLiteral("Das "), QStringLiteral("Le ")}));
 }
 
 TEST_F(PrefsWindow, SortingEverythingSetsAndLocksEveryCollectionChoice)
@@ -260,11 +291,12 @@ TEST_F(PrefsWindow, SortingEverythingSetsAndLocksEveryCollectionChoice)
     EXPECT_FALSE(outlet<QLabel>("textDownInsideMyCollections")->isEnabled());
     EXPECT_TRUE(allEnabled(group("sortEverythingRadioButtons"), true));
 
+    // Back to the choices per collection: the user's own choices come back.
     choose("sortEverythingRadioButtons", 0);
     for (const char *name : collections)
-        EXPECT_TRUE(checkbox(name)->isEnabled() && checkbox(name)->isChecked()) << name;
-    EXPECT_TRUE(allEnabled(group("sortBarAllRadioButtons"), true));
-    EXPECT_FALSE(outlet<QSpinBox>("barMinField")->isEnabled()); // all levels
+        EXPECT_TRUE(checkbox(name)->isEnabled() && !checkbox(name)->isChecked()) << name;
+    EXPECT_FALSE(gSortCollectionsTop || gSortBookmarksBar || gSortBookmarksMenu || gSortBookmarksOthers);
+    EXPECT_TRUE(allEnabled(group("sortBarAllRadioButtons"), false)); // the bar is not sorted
 }
 
 // Unchecking a collection locks its level choice at once; the choice itself changes only when
@@ -335,10 +367,10 @@ TEST_F(PrefsWindow, LevelFieldsTakeTheTypedNumberAndMirrorIt)
     EXPECT_EQ(mirror->text(), QStringLiteral("1"));
 }
 
-// Cancel, the close box and Escape close the window: the changes hold for this run, nothing is
-// stored, and a relaunch reads what was stored. Where applications live in their windows, the
-// results window comes back, rather than nothing at all.
-TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
+// Cancel, the close box and Escape close the window and put every setting back as it was when
+// the window opened (also in memory: the next sort uses them); nothing is stored. Where
+// applications live in their windows, the results window comes back, rather than nothing at all.
+TEST_F(PrefsWindow, ClosingWithoutSavePutsEverySettingBack)
 {
     const std::function<void()> ways[] = {
         [this] { outlet("buttonCancel")->click(); },
@@ -348,8 +380,10 @@ TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
     const std::optional<QByteArray> crontab = test::userCrontab();
     for (const auto &close : ways) {
         open();
+        const PrefsController::SettingsSnapshot before = m_prefs->snapshotSettings();
         choose("sortByRadioButtons", kSortByURL);
         checkbox("autoSortCheckbox")->click();
+        outlet("buttonAddNew")->click();
         ASSERT_TRUE(gAutoSort);
         close();
         QCoreApplication::processEvents();
@@ -359,7 +393,13 @@ TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
 #else
         EXPECT_TRUE(resultsVisible());
 #endif
-        EXPECT_EQ(gSortBy, kSortByURL);
+        EXPECT_EQ(gSortBy, kSortByTitle);
+        EXPECT_FALSE(gAutoSort);
+        EXPECT_EQ(m_prefs->snapshotSettings().values, before.values); // the added phrase too
+        open(); // and the window shows them
+        EXPECT_EQ(group("sortByRadioButtons")->checkedId(), kSortByTitle);
+        EXPECT_FALSE(checkbox("autoSortCheckbox")->isChecked());
+        QTest::keyClick(window(), Qt::Key_Escape);
         EXPECT_EQ(stored(m_prefs->keySortBy).toInt(), kSortByTitle);
         EXPECT_EQ(test::userCrontab(), crontab);
         EXPECT_FALSE(m_prefs->prefsChangedAfterLastSort());
