@@ -8,6 +8,8 @@
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 
+#include <QFile>
+
 namespace tidybook {
 
 QString gBookmarksFilePath;
@@ -29,8 +31,6 @@ int BookmarksStore::bookmarksOnDiskSecsSince2001()
         GVLog(5, "bookmarksModSecsSince2001 = %f", static_cast<double>(stamp.modifiedNanoseconds) / 1e9 - static_cast<double>(kUnixTimeOf2001));
         return secs;
     }
-    progress().stop();
-    runCriticalAlert(QStringLiteral("Big Problem!"), QStringLiteral("Can't read bookmarks modification date warning"));
     GVLog(3, "Could not read modification date from Bookmarks.plist.");
     return 0;
 }
@@ -40,10 +40,8 @@ bool BookmarksStore::bookmarksTreeIsSynchronized()
     if (!m_tree)
         return false;
     const FileStamp now = stampNow();
-    if (!now.exists) {
-        bookmarksOnDiskSecsSince2001(); // tells the user
+    if (!now.exists)
         return false;
-    }
     // The full stamp: a rewrite within the same whole second is a change too.
     return now == m_treeStamp;
 }
@@ -51,8 +49,7 @@ bool BookmarksStore::bookmarksTreeIsSynchronized()
 void BookmarksStore::recordFileVersion()
 {
     m_treeStamp = stampNow();
-    m_treeSecs = m_treeStamp.exists ? secsSince2001FromNanoseconds(m_treeStamp.modifiedNanoseconds)
-                                    : bookmarksOnDiskSecsSince2001(); // tells the user, 0
+    m_treeSecs = m_treeStamp.exists ? secsSince2001FromNanoseconds(m_treeStamp.modifiedNanoseconds) : 0;
 }
 
 bool BookmarksStore::refreshBookmarksTree()
@@ -76,6 +73,8 @@ bool BookmarksStore::readBookmarksFileToTree()
         if (m_tree)
             m_replacedTrees.push_back(std::move(m_tree));
         m_tree = std::move(tree);
+        m_readProblem = m_tree ? QString() : error;
+        m_readProblemStamp = m_treeStamp;
         if (m_tree) {
             result = true;
             if (m_newTreeHandler)
@@ -138,10 +137,37 @@ bool BookmarksStore::writeBookmarksTreeToFile()
 
 bool BookmarksStore::bookmarksAreSorted()
 {
+    // A file that is not there (or was never read) is not described as sorted.
+    if (!stampNow().exists)
+        return false;
     int stored = 0;
     if (PrefsController *p = prefs())
         p->getIntegerPref(stored, keyBookmarksPriorSecsSince2001);
     return stored == bookmarksOnDiskSecsSince2001();
+}
+
+QString BookmarksStore::bookmarksFileProblem()
+{
+    const FileStamp now = stampNow();
+    if (!now.exists) {
+        QFile file(gBookmarksFilePath);
+        file.open(QIODevice::ReadOnly);
+        return QStringLiteral("could not open %1: %2").arg(gBookmarksFilePath, file.errorString());
+    }
+    if (!m_readProblem.isEmpty() && now == m_readProblemStamp)
+        return m_readProblem;
+    return QString();
+}
+
+void BookmarksStore::setBookmarksFilePath(const QString &path)
+{
+    gBookmarksFilePath = path;
+    if (m_tree)
+        m_replacedTrees.push_back(std::move(m_tree));
+    m_treeSecs = 0;
+    m_treeStamp = FileStamp();
+    m_readProblem.clear();
+    m_readProblemStamp = FileStamp();
 }
 
 void BookmarksStore::updateSortTimeToMatchLastWrite()

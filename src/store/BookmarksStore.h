@@ -34,13 +34,14 @@ public:
     BookmarksStore(const BookmarksStore &) = delete;
     BookmarksStore &operator=(const BookmarksStore &) = delete;
 
-    // The file's modification time now, in seconds since 2001; 0 after telling the user that it
-    // cannot be read.
+    // The file's modification time now, in seconds since 2001; 0 when it cannot be read (logged;
+    // the user hears of it when a command reads the file, and the results tell it).
     int bookmarksOnDiskSecsSince2001();
     int bookmarksTreeSecsSince2001() const { return m_treeSecs; }
     // A tree is held and the file on disk is still the one it was read from (or written as).
     bool bookmarksTreeIsSynchronized();
-    // Reads and parses the file into the tree, offering Retry/Cancel when it cannot be parsed.
+    // Reads and parses the file into the tree. When it cannot (missing, unreadable, damaged), one
+    // alert names the file and why, offering Retry/Cancel.
     bool readBookmarksFileToTree();
     // True at once when synchronized, otherwise reads the file.
     bool refreshBookmarksTree();
@@ -48,8 +49,14 @@ public:
     // False when the user declined or the write failed (the user is told; the file is then
     // untouched and the tree will be read again before it is used).
     bool writeBookmarksTreeToFile();
-    // The file's time now equals the stored sort time.
+    // The file exists and its time now equals the stored sort time.
     bool bookmarksAreSorted();
+    // Why the file cannot be worked on, or an empty string: it is missing or cannot be opened, or
+    // the last read failed and the file has not changed since.
+    QString bookmarksFileProblem();
+    // Works on another file from now on: the tree held is let go (handles into it stay valid
+    // until releaseReplacedTrees), and the next command reads the new file.
+    void setBookmarksFilePath(const QString &path);
     // Stores the file's time now as the sort time and flushes the preferences.
     void updateSortTimeToMatchLastWrite();
 
@@ -81,6 +88,9 @@ private:
     int m_treeSecs = 0;
     FileStamp m_treeStamp;
     int m_readCount = 0;
+    // Why the last read failed, and the version of the file it failed on.
+    QString m_readProblem;
+    FileStamp m_readProblemStamp;
     std::function<void(XmlNode)> m_newTreeHandler;
     std::function<void()> m_fileWrittenHandler;
     PrefsController *m_prefs = nullptr;
