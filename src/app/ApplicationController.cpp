@@ -12,9 +12,11 @@
 #include "platform/Version.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
+#include "sort/SortChanges.h"
 #include "sort/Sorter.h"
 #include "ui/DupesController.h"
 #include "ui/PrefsWindowController.h"
+#include "ui/PreviewController.h"
 #include "ui/ProgressController.h"
 #include "ui/RestoreBackupDialog.h"
 #include "ui/ResultsController.h"
@@ -22,6 +24,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -99,15 +103,19 @@ void ApplicationController::applicationDidFinishLaunching()
     prefsWindowController = new PrefsWindowController(this);
     progressController = new ProgressController(this);
     dupesController = new DupesController(this);
+    previewController = new PreviewController(this);
 
     resultsController->setFrameAutosaveName(QStringLiteral("windowResults"));
     prefsWindowController->setFrameAutosaveName(QStringLiteral("windowPrefs"));
     dupesController->setFrameAutosaveName(QStringLiteral("windowDupes"));
+    previewController->setFrameAutosaveName(QStringLiteral("windowPreview"));
     for (WindowController *controller :
          {static_cast<WindowController *>(resultsController), static_cast<WindowController *>(prefsWindowController),
-          static_cast<WindowController *>(dupesController), static_cast<WindowController *>(progressController)})
+          static_cast<WindowController *>(dupesController), static_cast<WindowController *>(progressController),
+          static_cast<WindowController *>(previewController)})
         controller->setBackgroundColor(WindowController::applicationBackgroundColor());
-    progressController->setWindowsToClose({dupesController, resultsController, prefsWindowController});
+    // Every long operation may read or change the tree that the preview shows: it closes it.
+    progressController->setWindowsToClose({dupesController, resultsController, prefsWindowController, previewController});
     attachProgress(progressController);
     resultsController->setMenuBar(createMenuBar());
 
@@ -120,6 +128,7 @@ void ApplicationController::applicationDidFinishLaunching()
     // menu has been opened.
     m_store.setNewTreeHandler([this](XmlNode root) {
         dupes->setRoot(root);
+        m_lastSortChanges.reset();
         validateMenuItems();
     });
     // Once an analysis describes the current tree only, the trees it replaced can go.
@@ -130,6 +139,7 @@ void ApplicationController::applicationDidFinishLaunching()
     // An analysis describes the file as it was: after a write it is no longer current.
     m_store.setFileWrittenHandler([this] {
         dupes->setRoot(m_store.bookmarksTree()->root());
+        m_lastSortChanges.reset();
         validateMenuItems();
     });
     // The results close every command, and another program may change the file while the user
@@ -142,8 +152,11 @@ void ApplicationController::applicationDidFinishLaunching()
     kSuffixMarkingDoNotSort = QStringLiteral("(*)");
     gIgnoredPrefixes.clear();
 
-    if (gBookmarksFilePath.isEmpty())
-        gBookmarksFilePath = QDir::homePath() + QStringLiteral("/Library/Safari/Bookmarks.plist");
+    // The file the user chose last time, or the default one.
+    if (const QString chosen = prefsController->chosenBookmarksFile(); !chosen.isEmpty())
+        gBookmarksFilePath = chosen;
+    else if (gBookmarksFilePath.isEmpty())
+        gBookmarksFilePath = defaultBookmarksFilePath();
     GVLog(5, "gBookmarksFilePath = %@", gBookmarksFilePath);
 
     const int upgradeState = getPriorRunVersionFromPrefs();
@@ -217,10 +230,16 @@ void ApplicationController::sort()
         resultsController->showResults();
         return;
     }
-    if (!m_store.refreshBookmarksTree())
+    // A file that cannot be read was told by the read; the results say so and offer another.
+    if (!m_store.refreshBookmarksTree()) {
+        resultsController->showResults();
         return;
-    SortBookmarksTree(m_store.bookmarksTree()->root());
+    }
+    XmlTree &tree = *m_store.bookmarksTree();
+    const ListOrders before(tree);
+    SortBookmarksTree(tree.root());
     if (m_store.writeBookmarksTreeToFile()) {
+        m_lastSortChanges = std::make_shared<const SortChanges>(before, tree);
         m_store.updateSortTimeToMatchLastWrite();
         resultsController->setWereJustSorted();
         prefsController->sorted();
@@ -231,8 +250,8 @@ void ApplicationController::sort()
         return;
     }
     // Declined or failed: the sorted tree in memory is not the file; read the file again.
-    if (m_store.refreshBookmarksTree())
-        resultsController->showResults();
+    m_store.refreshBookmarksTree();
+    resultsController->showResults();
 }
 
 void ApplicationController::analyze()
@@ -301,7 +320,82 @@ void ApplicationController::restoreFromBackup()
     }
     // The file changed: the next refresh reads the restored bookmarks.
     if (m_store.refreshBookmarksTree())
+        noteWhetherTheFileIsInOrder();
+    resultsController->showResults();
+}
+
+void ApplicationController::noteWhetherTheFileIsInOrder()
+{
+    XmlTree &tree = *m_store.bookmarksTree();
+    const ListOrders asRead(tree);
+    SortBookmarksTree(tree.root());
+    const bool inOrder = SortChanges(asRead, tree).isEmpty();
+    asRead.restore();
+    if (inOrder && !m_store.bookmarksAreSorted())
+        m_store.updateSortTimeToMatchLastWrite();
+}
+
+void ApplicationController::openBookmarksFile()
+{
+    bringToForeground();
+    const QFileInfo current(gBookmarksFilePath);
+    const QString folder = current.absoluteDir().exists() ? current.absolutePath() : QDir::homePath();
+    QWidget *parent = QApplication::activeWindow();
+    const QString path = QFileDialog::getOpenFileName(parent, localizedString("Open Bookmarks File"), folder,
+                                                      localizedString("Property lists (*.plist);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    switchBookmarksFile(path);
+}
+
+void ApplicationController::useDefaultBookmarksFile() { switchBookmarksFile(defaultBookmarksFilePath()); }
+
+void ApplicationController::switchBookmarksFile(const QString &path)
+{
+    const QString previous = gBookmarksFilePath;
+    resultsController->close();
+    m_lastSortChanges.reset();
+    m_store.setBookmarksFilePath(path);
+    dupes->setRoot(XmlNode());
+    // The chosen file must read as a bookmarks file (the read tells why it does not).
+    if (!m_store.refreshBookmarksTree()) {
+        m_store.setBookmarksFilePath(previous);
+        validateMenuItems();
         resultsController->showResults();
+        return;
+    }
+    GVLog(4, "Working on the bookmarks file \"%@\" from now on.", path);
+    prefsController->setChosenBookmarksFile(path == defaultBookmarksFilePath() ? QString() : path);
+    // The sort time stored belongs to the file worked on before.
+    prefsController->setIntegerPref(keyBookmarksPriorSecsSince2001, 0);
+    prefsController->synchronize();
+    analyze();
+}
+
+void ApplicationController::previewSort()
+{
+    bringToForeground();
+    resultsController->close();
+    if (!m_store.refreshBookmarksTree()) {
+        resultsController->showResults();
+        return;
+    }
+    // The tree held is sorted as a sort would, compared, and put back as it was read.
+    XmlTree &tree = *m_store.bookmarksTree();
+    const ListOrders asRead(tree);
+    SortBookmarksTree(tree.root());
+    auto changes = std::make_shared<const SortChanges>(asRead, tree);
+    asRead.restore();
+    previewController->showChanges(std::move(changes), PreviewController::Mode::Preview);
+}
+
+void ApplicationController::showChanges()
+{
+    if (!m_lastSortChanges)
+        return;
+    bringToForeground();
+    resultsController->close();
+    previewController->showChanges(m_lastSortChanges, PreviewController::Mode::LastSort);
 }
 
 void ApplicationController::quit()
@@ -331,6 +425,12 @@ bool ApplicationController::validateMenuItem(int tag)
     case kTagWebPage:
     case kTagAbout:
         return true;
+    case kTagOpenBookmarksFile:
+        return true;
+    case kTagPreviewSort:
+        return m_store.bookmarksFileProblem().isEmpty();
+    case kTagUseDefaultBookmarksFile:
+        return gBookmarksFilePath != defaultBookmarksFilePath();
     case kTagAnalyze:
         return !dupes || !dupes->bookmarksAreAnalyzed();
     case kTagFixDupes:
@@ -376,10 +476,17 @@ QMenuBar *ApplicationController::createMenuBar()
 
     QMenu *bookmarks = bar->addMenu(localizedString("&Bookmarks"));
     addAction(bookmarks, localizedString("Sort"), kTagSort, QKeySequence(QStringLiteral("Ctrl+S")), &ApplicationController::sort);
+    addAction(bookmarks, localizedString("Preview Sort…"), kTagPreviewSort, QKeySequence(),
+              &ApplicationController::previewSort);
     addAction(bookmarks, localizedString("Analyze"), kTagAnalyze, QKeySequence(QStringLiteral("Ctrl+A")),
               &ApplicationController::analyze);
     addAction(bookmarks, localizedString("Fix Duplicates"), kTagFixDupes, QKeySequence(QStringLiteral("Ctrl+F")),
               &ApplicationController::fixDupes);
+    bookmarks->addSeparator();
+    addAction(bookmarks, localizedString("Open Bookmarks File…"), kTagOpenBookmarksFile, QKeySequence::Open,
+              &ApplicationController::openBookmarksFile);
+    addAction(bookmarks, localizedString("Use the Default Bookmarks File"), kTagUseDefaultBookmarksFile, QKeySequence(),
+              &ApplicationController::useDefaultBookmarksFile);
     bookmarks->addSeparator();
     QAction *restore = bookmarks->addAction(localizedString("Restore Bookmarks from Backup…"));
     restore->setObjectName(QStringLiteral("menuItemRestore"));
@@ -387,7 +494,8 @@ QMenuBar *ApplicationController::createMenuBar()
 
     QMenu *help = bar->addMenu(localizedString("&Help"));
     addAction(help, localizedString("Tidybook Help"), kTagHelp, QKeySequence::HelpContents, &ApplicationController::showHelp);
-    addAction(help, localizedString("Tidybook on the Web"), kTagWebPage, QKeySequence(), &ApplicationController::helpTheUSA);
+    if (*kWebPageAddress)
+        addAction(help, localizedString("Tidybook on the Web"), kTagWebPage, QKeySequence(), &ApplicationController::helpTheUSA);
 
     for (QMenu *menu : {app, bookmarks, help})
         connect(menu, &QMenu::aboutToShow, this, &ApplicationController::validateMenuItems);

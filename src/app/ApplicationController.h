@@ -17,6 +17,7 @@ namespace tidybook {
 class BookmarksTimes;
 class Dupes;
 class MessageBoxAlerts;
+class SortChanges;
 
 // How the stored version compares with the running one.
 enum UpgradeState : int {
@@ -33,6 +34,9 @@ enum MenuTag : int {
     kTagPreferences = 48002,
     kTagAnalyze = 48003,
     kTagFixDupes = 48004,
+    kTagPreviewSort = 48005,
+    kTagOpenBookmarksFile = 48006,
+    kTagUseDefaultBookmarksFile = 48007,
     kTagHelp = 48102,
     kTagWebPage = 48103,
     kTagAbout = 48201,
@@ -75,6 +79,16 @@ public:
     bool writeBookmarksTreeToFile() override { return m_store.writeBookmarksTreeToFile(); }
     bool refreshBookmarksTree() override { return m_store.refreshBookmarksTree(); }
     void updateSortTimeToMatchLastWrite() override { m_store.updateSortTimeToMatchLastWrite(); }
+    QString bookmarksFilePath() override { return gBookmarksFilePath; }
+    QString bookmarksFileProblem() override { return m_store.bookmarksFileProblem(); }
+    const SortChanges *lastSortChanges() override { return m_lastSortChanges.get(); }
+
+    // Which file: another one chosen by the user (remembered across launches), or the default.
+    void openBookmarksFile() override;
+    void useDefaultBookmarksFile();
+    // What a sort would change (nothing written), and what the last sort changed.
+    void previewSort() override;
+    void showChanges() override;
 
     // The main menu (one bar per window where menus belong to windows).
     QMenuBar *createMenuBar();
@@ -87,17 +101,26 @@ public:
     int quitRequests() const { return m_quitRequests; }
 
 private:
+    // Works on the file at path from now on when it reads as a bookmarks file (the user is told
+    // when it does not, and the file worked on stays), then shows its analysis.
+    void switchBookmarksFile(const QString &path);
+    // After the file was replaced by one of its backups: when sorting would change nothing, the
+    // file counts as sorted (a sorted backup asks for no re-sort).
+    void noteWhetherTheFileIsInOrder();
+
     QAction *addAction(QMenu *menu, const QString &title, int tag, const QKeySequence &shortcut,
                        void (ApplicationController::*slot)());
 
     BookmarksStore m_store;
     std::unique_ptr<BookmarksTimes> m_storeTimes;
+    // What the last sort changed, until the file is next read or written.
+    std::shared_ptr<const SortChanges> m_lastSortChanges;
     QList<QAction *> m_taggedActions;
     bool m_launchedBySchedule = false;
     int m_quitRequests = 0;
 };
 
-// The host of the web page that helpTheUSA opens.
-inline constexpr const char *kWebPageAddress = "http://www.example.org/USA/USA.html";
+// The web page that helpTheUSA opens; while the project has none, the menu offers no item for it.
+inline constexpr const char *kWebPageAddress = "";
 
 } // namespace tidybook

@@ -506,6 +506,21 @@ bool PrefsController::synchronize()
     return true;
 }
 
+QString PrefsController::chosenBookmarksFile()
+{
+    const QVariant stored = m_store->value(keyBookmarksFile);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+}
+
+void PrefsController::setChosenBookmarksFile(const QString &path)
+{
+    if (path.isEmpty())
+        m_store->remove(keyBookmarksFile);
+    else
+        m_store->setValue(keyBookmarksFile, path);
+    synchronize();
+}
+
 GVVersionNumbers PrefsController::getPreviousVersion()
 {
     const QVariant stored = m_store->value(keyVersionString);

@@ -76,6 +76,7 @@ public:
     const QString keyIgnoredPrefixes = QStringLiteral("ignoredPrefixes");
     const QString keyPhrase = QStringLiteral("phrase");
     const QString keyTrailingSpace = QStringLiteral("trailingSpace");
+    const QString keyBookmarksFile = QStringLiteral("bookmarksFile"); // not a setting: see chosenBookmarksFile
 
     // The four flags that act through the consistency rules.
     bool barAll = true;
@@ -132,6 +133,13 @@ public:
 
     // The version that saved the preferences last; {0, 0} when none is stored.
     GVVersionNumbers getPreviousVersion();
+
+    // The bookmarks file the user chose to work on instead of the default one (empty: the
+    // default), stored at once under keyBookmarksFile. Not a setting of the table: the
+    // preferences window does not edit it (its Cancel must not undo a choice made meanwhile),
+    // and the command line names its file with --file.
+    QString chosenBookmarksFile();
+    void setChosenBookmarksFile(const QString &path);
 
     void attachView(PrefsView *view) { m_view = view; }
     PrefsView *view() const { return m_view; }

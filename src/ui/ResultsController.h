@@ -31,6 +31,8 @@ public:
     void showResults();
     // The report as showResults composes it (also printed when running without a display).
     QString composeReport();
+    // "Bookmarks file: ~/Library/Safari/Bookmarks.plist"
+    static QString bookmarksFileForDisplay();
     // A date in words: "today at 09:30", "yesterday at 23:59", "12 days ago at 08:00".
     static QString easyTalkDateTimeOf(int secsSince2001);
 
@@ -44,6 +46,9 @@ public:
     void analyze();
     void fixDupes();
     void quit();
+    void openBookmarksFile();
+    void previewSort();
+    void showChanges();
 
     // The menu bar lives in this window where menus belong to windows (Linux).
     void setMenuBar(QMenuBar *menuBar);

@@ -129,6 +129,7 @@ bool WindowController::eventFilter(QObject *watched, QEvent *event)
             saveFrame();
             if (!m_closingFromCode)
                 windowWillClose();
+            windowClosed();
         }
         break;
     default:

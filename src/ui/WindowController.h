@@ -53,6 +53,8 @@ protected:
     virtual void awakeFromNib() {}
     // When the user closes the window with its close box.
     virtual void windowWillClose() {}
+    // Whenever the window closes, by the user or by the program (after windowWillClose).
+    virtual void windowClosed() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -428,8 +428,9 @@ TEST_F(DuplicatesWindow, DeclinedWriteReadsTheBrowsersFileAndShowsItsResults)
     EXPECT_EQ(dupes->nDupedBookmarkPairs(), 1);
 }
 
-// The browser leaves a broken file: the save ends with no window. Once the file is whole again,
-// a second save (the decisions still listed, the tree already changed) reads it and goes on.
+// The browser leaves a broken file: the save ends in the results window, which tells why. Once
+// the file is whole again, a second save (the decisions still listed, the tree already changed)
+// reads it and goes on.
 TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
 {
     openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kV), leaf("D", kV)})}));
@@ -442,7 +443,7 @@ TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
     click("buttonSave");
     EXPECT_EQ(m_alerts.titles(), (QStringList{localizedString("Bookmarks File Conflict!"), localizedString("Big Problem!")}));
     EXPECT_FALSE(dupesController->isVisible());
-    EXPECT_FALSE(resultsVisible());
+    EXPECT_TRUE(resultsVisible());
     // The decisions were carried out on the tree in memory. That tree stays alive until the
     // application next analyses (the file store keeps replaced trees until then).
     const XmlTree *decided = dupes->root().tree();
