@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -368,4 +371,47 @@ TEST_F(AppFixture, MenuItemsFollowTheAnalysis)
     ASSERT_NE(fix, nullptr);
     EXPECT_TRUE(fix->isEnabled());
     delete bar;
+}
+
+// The daily run whose display is gone (the session that saved the schedule has ended): the
+// results it was to show are printed (cron mails them) and shown as a desktop notification
+// where the system has a way.
+TEST_F(AppFixture, TheDailyRunWhoseDisplayIsGonePrintsAndNotifies)
+{
+    const QString display = QStringLiteral(":7391");
+    if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X7391")))
+        GTEST_SKIP() << "a display " << display.toStdString() << " exists here";
+    storePreferences(gCFBundleShortVersionString);
+    gAutoSortVerbosity = 8; // always show the results
+    ASSERT_TRUE(m_prefs->saveToFile());
+
+    QTemporaryDir bin;
+    const QString notified = bin.filePath(QStringLiteral("notified"));
+    const QString notifySend = bin.filePath(QStringLiteral("notify-send"));
+    test::writeFile(notifySend, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(notified) + ".part'\nmv '"
+                                    + QFile::encodeName(notified) + ".part' '" + QFile::encodeName(notified) + "'\n");
+    QFile::setPermissions(notifySend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // as cron starts it: the display alone decides
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("PATH"), bin.path() + u':' + environment.value(QStringLiteral("PATH")));
+    run.setProcessEnvironment(environment);
+    run.start(test::tidybookExecutable(), {QString::fromLatin1(kScheduledRunArgument)});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QByteArray out = run.readAllStandardOutput();
+    const QByteArray err = run.readAllStandardError();
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains("Tidybook has just sorted your Safari bookmarks.")) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(err.contains("the display :7391 cannot be reached")) << err.toStdString();
+    m_prefs->store().sync(); // what the run stored
+    EXPECT_TRUE(m_app->bookmarksAreSorted());
+
+    // The notification is started without waiting for it.
+    for (int waited = 0; waited < 200 && !QFile::exists(notified); ++waited)
+        QThread::msleep(50);
+    const QByteArray notification = test::readFile(notified);
+    EXPECT_TRUE(notification.contains("Tidybook\nTidybook has just sorted your Safari bookmarks.")) << notification.toStdString();
 }
