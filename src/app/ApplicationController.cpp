@@ -179,8 +179,9 @@ void ApplicationController::applicationDidFinishLaunching()
             return;
         }
         prefsController->saveToFile();
-        runInformationalAlert(QStringLiteral("Thank you for upgrading!"),
-                              QStringLiteral("All of your old preferences will be updated to the new revision and saved."));
+        runInformationalAlert(
+            QStringLiteral("Thank you for upgrading!"),
+            QStringLiteral("All of your old preferences will be updated to the new revision and saved."));
         [[fallthrough]];
     case kUpgradeStateCurrent:
         if (!found) {
@@ -232,7 +233,8 @@ void ApplicationController::runScheduledSort(bool someSettingsMissing)
 void ApplicationController::tellAboutMissingPreferences()
 {
     runCriticalAlert(QStringLiteral("Missing Preferences!"),
-                     QStringLiteral("Could not read some of your previous preferences.\n  Please review your preferences now."));
+                     QStringLiteral("Could not read some of your previous preferences.\n  Please review your "
+                                    "preferences now."));
     goToEditPrefs();
 }
 

@@ -11,7 +11,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-
 class QTime;
 
 namespace tidybook {

@@ -88,7 +88,8 @@ void loadSettings(PrefsController &controller, QTextStream &err)
 void warnAboutTheCrontab(const PrefsController &controller, QTextStream &err)
 {
     if (controller.cronReadFailed())
-        err << QStringLiteral("Tidybook prefs: the crontab could not be read (%1), so the schedule shown may be wrong\n")
+        err << QStringLiteral("Tidybook prefs: the crontab could not be read (%1), so the schedule shown may be "
+                              "wrong\n")
                    .arg(controller.cronReadError());
 }
 

@@ -5,7 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace tidybook {
+namespace tidybook
+{
 
 bool showDesktopNotification(const QString &title, const QString &text)
 {

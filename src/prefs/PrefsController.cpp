@@ -412,8 +412,8 @@ bool PrefsController::saveToFile(QString *error)
     } else if (!readCronData()) {
         // Rewriting from stale or missing text would drop the user's other lines.
         GVLog(3, "The crontab was not rewritten because it could not be read; the schedule was not saved.\n");
-        problems << QStringLiteral("the crontab could not be read (%1), so it was left as it was and the schedule was not "
-                                   "saved")
+        problems << QStringLiteral("the crontab could not be read (%1), so it was left as it was and the schedule "
+                                   "was not saved")
                         .arg(m_cronReadError);
     } else {
         m_scheduleUnknown = false; // from now on the schedule in memory is the one saved

@@ -158,9 +158,12 @@ bool isLegacyTail(const QByteArray &tail)
         return true;
     if (tail.size() > 16 || (tail.at(0) != ' ' && tail.at(0) != '\t'))
         return false;
-    for (const char c : tail)
-        if (!(c == ' ' || c == '\t' || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+    for (const char c : tail) {
+        const bool allowed = c == ' ' || c == '\t' || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')
+                             || (c >= 'A' && c <= 'Z');
+        if (!allowed)
             return false;
+    }
     return true;
 }
 
@@ -176,7 +179,8 @@ QByteArray displayEnvironment()
         && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
         return QByteArray();
     QByteArray assignments;
-    for (const char *name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
+    for (const char *name :
+         {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
         const QString value = environment.value(QLatin1String(name));
         const QByteArray quoted = cronQuoted(value);
         if (quoted.isEmpty())
@@ -398,7 +402,8 @@ bool PrefsController::writeCrontab(QString *error)
             *error = why;
         return false;
     }
-    const ChildResult child = runChild(m_cronCommand, {QStringLiteral("-")}, &text, std::max(m_cronTimeoutMs, kInstallTimeoutMs));
+    const ChildResult child
+        = runChild(m_cronCommand, {QStringLiteral("-")}, &text, std::max(m_cronTimeoutMs, kInstallTimeoutMs));
     const int status = child.ran ? child.exitCode : -1;
     GVLog(5, "wrote Crontab.  taskResult: %i", status);
     if (status != 0) {

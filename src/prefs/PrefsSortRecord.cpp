@@ -10,9 +10,11 @@
 #include <QJsonDocument>
 #include <QSettings>
 
-namespace tidybook {
+namespace tidybook
+{
 
-namespace {
+namespace
+{
 
 // The stamp as stored: modification time in nanoseconds, size and inode. The device is left
 // out: a file system may get another number at the next mount, which is no change of the file.
@@ -27,9 +29,8 @@ QStringList PrefsController::orderSettingKeys() const
 {
     // The "all" flags and sortEverything act only through the level and "sort this" settings
     // below (the consistency rules), so they are not listed themselves.
-    return {keySortBy,     keyPutFoldersAtTop, keyFilterIgnoredPrefixes, keyIgnoredPrefixes,
-            keyBarMin,     keyMenuMin,         keyOthersMin,             keySortCollectionsTop,
-            keySortBar,    keySortMenu,        keySortOthers};
+    return {keySortBy, keyPutFoldersAtTop, keyFilterIgnoredPrefixes, keyIgnoredPrefixes, keyBarMin, keyMenuMin,
+        keyOthersMin, keySortCollectionsTop, keySortBar, keySortMenu, keySortOthers};
 }
 
 QByteArray PrefsController::orderSettingsDigest()

@@ -108,8 +108,8 @@ QString ResultsController::composeReport()
         text += platformShortcutTitle(L("Your bookmarks have not been sorted yet.\n\nType cmd-S if you want to sort them.\n"));
     } else if (prefsController && prefsController->orderSettingsChangedSinceSort()) {
         text += L("Your bookmarks were sorted as of") + u' ' + easyTalkDateTimeOf(prior)
-                + platformShortcutTitle(
-                    L(" under other preferences.\n\nType cmd-S if you want to sort them by your current preferences.\n"));
+                + platformShortcutTitle(L(" under other preferences.\n\nType cmd-S if you want to sort them by your "
+                                          "current preferences.\n"));
     } else {
         text += L("Your bookmarks were sorted as of") + u' ' + easyTalkDateTimeOf(prior) + L(", but were modified") + u' '
                 + easyTalkDateTimeOf(onDisk)

@@ -115,7 +115,8 @@ TEST_F(AppFixture, TheScheduledRunSkipsTheWelcomeAndTheUpgrade)
             m_prefs->store().remove(QString::fromLatin1(c.missingKey));
         m_prefs->store().sync();
         const GVVersionNumbers storedVersion = m_prefs->getPreviousVersion();
-        test::writeFile(gBookmarksFilePath, test::readFile(QStringLiteral(TIDYBOOK_SOURCE_DIR "/examples/Bookmarks.plist")));
+        test::writeFile(gBookmarksFilePath,
+                        test::readFile(QStringLiteral(TIDYBOOK_SOURCE_DIR "/examples/Bookmarks.plist")));
         relaunch();
         test::ScriptedAlerts none;
         launchAt(QTime(12, 15, 3), true);
@@ -404,7 +405,8 @@ TEST_F(AppFixture, TheDailyRunWhoseDisplayIsGonePrintsAndNotifies)
     const QByteArray err = run.readAllStandardError();
     EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << err.toStdString();
     EXPECT_EQ(run.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains("Tidybook has just sorted your Safari bookmarks.")) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("Tidybook has just sorted your Safari bookmarks."))
+        << out.toStdString() << err.toStdString();
     EXPECT_TRUE(err.contains("the display :7391 cannot be reached")) << err.toStdString();
     m_prefs->store().sync(); // what the run stored
     EXPECT_TRUE(m_app->bookmarksAreSorted());
@@ -413,5 +415,6 @@ TEST_F(AppFixture, TheDailyRunWhoseDisplayIsGonePrintsAndNotifies)
     for (int waited = 0; waited < 200 && !QFile::exists(notified); ++waited)
         QThread::msleep(50);
     const QByteArray notification = test::readFile(notified);
-    EXPECT_TRUE(notification.contains("Tidybook\nTidybook has just sorted your Safari bookmarks.")) << notification.toStdString();
+    EXPECT_TRUE(notification.contains("Tidybook\nTidybook has just sorted your Safari bookmarks."))
+        << notification.toStdString();
 }

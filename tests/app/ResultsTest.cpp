@@ -83,8 +83,8 @@ TEST_F(AppFixture, ReportSentencesAndGrayoutsFollowTheState)
     // Other settings now than those the file was sorted under: it asks for a sort.
     gSortBy = kSortByURL;
     resultsController->showResults();
-    EXPECT_TRUE(ui->textTop->text().contains(QStringLiteral(" under other preferences.\n\nPress Ctrl+S if you want to sort "
-                                                            "them by your current preferences.")))
+    EXPECT_TRUE(ui->textTop->text().contains(QStringLiteral(" under other preferences.\n\nPress Ctrl+S if you want to "
+                                                            "sort them by your current preferences.")))
         << ui->textTop->text().toStdString();
     gSortBy = kSortByTitle;
 

@@ -239,9 +239,11 @@ TEST(Faults, AHangingCrontabStallsNoCommand)
 
     const QString path = dir.filePath(QStringLiteral("Bookmarks.plist"));
     test::writeFile(path, generated(300));
-    for (const QStringList &args : {sortArgs(path), QStringList{QStringLiteral("dupes"), QStringLiteral("--file"), path}}) {
+    const QStringList dupesArgs{QStringLiteral("dupes"), QStringLiteral("--file"), path};
+    for (const QStringList &args : {sortArgs(path), dupesArgs}) {
         QByteArray err;
-        EXPECT_EQ(test::runTidybook(args, nullptr, &err, {}, 20000), 0) << args.first().toStdString() << err.toStdString();
+        EXPECT_EQ(test::runTidybook(args, nullptr, &err, {}, 20000), 0)
+            << args.first().toStdString() << err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(started)) << "the crontab program was started";
 

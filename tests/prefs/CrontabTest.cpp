@@ -94,8 +94,8 @@ TEST_F(Crontab, SavesGiveBackEveryOtherLineAsListed)
          "   \n",
          ""},
         {"the application's lines of this and earlier versions among the user's",
-         "0 3 * * * /bin/true\n\n# after a blank line\n", appLine(9, 30) + oldAppLine(8, 0)
-                                                                + "1\t2\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook.app\" 4\n"},
+         "0 3 * * * /bin/true\n\n# after a blank line\n",
+         appLine(9, 30) + oldAppLine(8, 0) + "1\t2\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook.app\" 4\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,7 +223,8 @@ TEST_F(Crontab, OnlyTheApplicationsOwnDailyJobIsRecognised)
         {"/Tidybook", false},
         {"/Tidybook ", false},
         {"15\t12\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook.app\"", true},
-        {"15\t12\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook.app\" --args --scheduled # tidybook-daily-sort", true},
+        {"15\t12\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook.app\" --args --scheduled # tidybook-daily-sort",
+         true},
         {"15\t12\t*\t*\t*\t/usr/bin/env DISPLAY=\":0\" \"/x/y\" --scheduled # tidybook-daily-sort\r", true},
         {"15\t12\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook Helper\"", false},
         {"15\t12\t*\t*\t*\t/usr/bin/open \"/Applications/Tidybook.app\"; rm -f ~/x", false},

@@ -94,8 +94,8 @@ TEST(SortCommand, SortsTheFileThenFindsItInOrderAndRemembersWhen)
     EXPECT_TRUE(sortedUnderDefaults());
 
     // A sort under other settings for once is not a sort under the stored ones.
-    ASSERT_EQ(sortCommand({QStringLiteral("--file"), file, QStringLiteral("--set"), QStringLiteral("keySortBy=1")}, &out, &err), 0)
-        << err.toStdString();
+    const QStringList byAddress{QStringLiteral("--file"), file, QStringLiteral("--set"), QStringLiteral("keySortBy=1")};
+    ASSERT_EQ(sortCommand(byAddress, &out, &err), 0) << err.toStdString();
     EXPECT_FALSE(sortedUnderDefaults());
     ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
     EXPECT_TRUE(out.startsWith("Sorted ")) << out.toStdString();
