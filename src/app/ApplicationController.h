@@ -11,12 +11,13 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QTime;
 
 namespace tidybook {
 
-class BookmarksTimes;
 class Dupes;
 class MessageBoxAlerts;
+class StoreTimes;
 
 // How the stored version compares with the running one.
 enum UpgradeState : int {
@@ -81,18 +82,29 @@ public:
     // Brings every menu item's enabled state up to date.
     void validateMenuItems();
 
+    // Whether the command line carried kScheduledRunArgument, as the schedule's crontab line
+    // passes it. Set before the launch.
+    void setScheduledArgumentGiven(bool given) { m_scheduledArgumentGiven = given; }
     // Whether the launch decided that this is the daily scheduled run.
     bool launchedBySchedule() const { return m_launchedBySchedule; }
     // How often the application was asked to end (a quiet run ends by asking).
     int quitRequests() const { return m_quitRequests; }
 
 private:
+    // Whether the schedule started this run (the schedule read from the crontab already).
+    bool isScheduledLaunch(const QTime &now) const;
+    // The unattended daily run: sorts with the stored settings (the defaults where some are
+    // missing) and shows the results as the schedule's verbosity says.
+    void runScheduledSort(bool someSettingsMissing);
+    // The "Missing Preferences!" alert, then the preferences window.
+    void tellAboutMissingPreferences();
     QAction *addAction(QMenu *menu, const QString &title, int tag, const QKeySequence &shortcut,
                        void (ApplicationController::*slot)());
 
     BookmarksStore m_store;
-    std::unique_ptr<BookmarksTimes> m_storeTimes;
+    std::unique_ptr<StoreTimes> m_storeTimes;
     QList<QAction *> m_taggedActions;
+    bool m_scheduledArgumentGiven = false;
     bool m_launchedBySchedule = false;
     int m_quitRequests = 0;
 };

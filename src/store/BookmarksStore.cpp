@@ -138,16 +138,24 @@ bool BookmarksStore::writeBookmarksTreeToFile()
 
 bool BookmarksStore::bookmarksAreSorted()
 {
-    int stored = 0;
-    if (PrefsController *p = prefs())
-        p->getIntegerPref(stored, keyBookmarksPriorSecsSince2001);
-    return stored == bookmarksOnDiskSecsSince2001();
+    const FileStamp now = stampNow();
+    if (!now.exists) {
+        bookmarksOnDiskSecsSince2001(); // tells the user
+        return false;
+    }
+    PrefsController *p = prefs();
+    return p && p->isSortedFile(now);
 }
 
 void BookmarksStore::updateSortTimeToMatchLastWrite()
 {
+    const FileStamp now = stampNow();
+    if (!now.exists) {
+        bookmarksOnDiskSecsSince2001(); // tells the user
+        return;
+    }
     if (PrefsController *p = prefs()) {
-        p->setIntegerPref(keyBookmarksPriorSecsSince2001, bookmarksOnDiskSecsSince2001());
+        p->recordSortedFile(now);
         p->synchronize();
     }
 }
