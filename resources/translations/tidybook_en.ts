@@ -192,6 +192,16 @@ Press ⌘S if you want to re-sort your bookmarks.
 </translation>
     </message>
     <message>
+        <source> under other preferences.
+
+Type cmd-S if you want to sort them by your current preferences.
+</source>
+        <translation> under other preferences.
+
+Press ⌘S if you want to sort them by your current preferences.
+</translation>
+    </message>
+    <message>
         <source>
 You have</source>
         <translation>

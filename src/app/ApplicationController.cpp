@@ -5,6 +5,7 @@
 #include "platform/Alerts.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
+#include "platform/FileTimes.h"
 #include "platform/Help.h"
 #include "platform/Log.h"
 #include "platform/Progress.h"
@@ -29,27 +30,35 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QUrl>
 
+#include <climits>
 #include <cstdio>
 
 namespace tidybook {
-
-namespace {
 
 // The store's two times, as the duplicates engine asks for them.
 class StoreTimes final : public BookmarksTimes
 {
 public:
     explicit StoreTimes(BookmarksStore &store) : m_store(store) {}
-    int bookmarksOnDiskSecsSince2001() override { return m_store.bookmarksOnDiskSecsSince2001(); }
+    int bookmarksOnDiskSecsSince2001() override
+    {
+        if (!m_quiet)
+            return m_store.bookmarksOnDiskSecsSince2001();
+        // Asked while the menus are validated: no alert may come up then. A file that cannot
+        // be looked at counts as changed since any analysis.
+        return modificationSecsSince2001(gBookmarksFilePath).value_or(INT_MAX);
+    }
     int bookmarksTreeSecsSince2001() override { return m_store.bookmarksTreeSecsSince2001(); }
+    // While quiet, the file's time is taken without telling the user anything.
+    void setQuiet(bool quiet) { m_quiet = quiet; }
 
 private:
     BookmarksStore &m_store;
+    bool m_quiet = false;
 };
-
-} // namespace
 
 ApplicationController::ApplicationController()
 {
@@ -162,6 +171,20 @@ void ApplicationController::applicationDidFinishLaunching()
     const int upgradeState = getPriorRunVersionFromPrefs();
     GVLog(5, "Determined upgradeState = %i", upgradeState);
 
+    // The preferences with the schedule, or for a first run (nothing stored to read) the
+    // schedule alone: whether the schedule started this run is decided before anything is
+    // shown.
+    bool found = false;
+    if (upgradeState == kUpgradeStateFirstRun)
+        prefsController->readSchedule();
+    else
+        found = prefsController->readEachPref();
+    m_launchedBySchedule = isScheduledLaunch(currentDateTime().time());
+    if (m_launchedBySchedule) {
+        runScheduledSort(upgradeState == kUpgradeStateFirstRun || !found);
+        return;
+    }
+
     switch (upgradeState) {
     case kUpgradeStateFirstRun:
         prefsController->setEachPrefToDefault();
@@ -177,41 +200,74 @@ void ApplicationController::applicationDidFinishLaunching()
         runInformationalAlert(QStringLiteral("Thank you for upgrading!"),
                               QStringLiteral("This version of Tidybook has some new preferences.  Please review your "
                                              "preferences now."));
-        prefsController->readEachPref();
+        // The message has been seen: the next launch is an ordinary one.
+        prefsController->recordRunningVersion();
         goToEditPrefs();
         return;
     case kUpgradeStateMinor:
-        if (prefsController->readEachPref()) {
-            prefsController->saveToFile();
-            runInformationalAlert(QStringLiteral("Thank you for upgrading!"),
-                                  QStringLiteral("All of your old preferences will be updated to the new revision and saved."));
-        } else {
-            runCriticalAlert(QStringLiteral("Missing Preferences!"),
-                             QStringLiteral("Could not read some of your previous preferences.\n  Please review your "
-                                            "preferences now."));
-            goToEditPrefs();
-        }
-        [[fallthrough]];
-    case kUpgradeStateCurrent: {
-        if (!prefsController->readEachPref()) {
-            runCriticalAlert(QStringLiteral("Missing Preferences!"),
-                             QStringLiteral("Could not read some of your previous preferences.\n  Please review your "
-                                            "preferences now."));
-            goToEditPrefs();
+        if (!found) {
+            // Once: the preferences window that follows is where they are reviewed.
+            tellAboutMissingPreferences();
             return;
         }
-        const QTime now = currentDateTime().time();
-        m_launchedBySchedule = now.hour() == gAutoSortHour && now.minute() == gAutoSortMinute && now.second() < 15;
-        gVerbosity = m_launchedBySchedule ? gAutoSortVerbosity : 8;
+        prefsController->saveToFile();
+        runInformationalAlert(
+            QStringLiteral("Thank you for upgrading!"),
+            QStringLiteral("All of your old preferences will be updated to the new revision and saved."));
+        [[fallthrough]];
+    case kUpgradeStateCurrent:
+        if (!found) {
+            tellAboutMissingPreferences();
+            return;
+        }
+        gVerbosity = 8;
         if (gSortOnLaunch)
             sort();
         else
             resultsController->showResults();
         return;
-    }
     default:
         return;
     }
+}
+
+bool ApplicationController::isScheduledLaunch(const QTime &now) const
+{
+    // Read, the crontab says whether there is a schedule at all; unread, only the argument that
+    // the schedule's line passes can say that the schedule started this run.
+    if (prefsController->cronReadFailed())
+        return m_scheduledArgumentGiven;
+    if (!gAutoSort)
+        return false;
+    if (m_scheduledArgumentGiven)
+        return true;
+    // A line written before it passed the argument: recognised by the clock.
+    return prefsController->scheduleLineIsOldForm() && now.hour() == gAutoSortHour && now.minute() == gAutoSortMinute
+           && now.second() < 15;
+}
+
+void ApplicationController::runScheduledSort(bool someSettingsMissing)
+{
+    // Nobody is there: no welcome, no upgrade message, no question about missing preferences.
+    // The sort uses the stored settings, the defaults for what is missing, and leaves the stored
+    // version as it was, so that the user's next launch still shows what this one skipped.
+    if (someSettingsMissing) {
+        prefsController->setEachSettingToDefault();
+        prefsController->readEachPref();
+    }
+    gVerbosity = gAutoSortVerbosity;
+    GVLog(5, "Started by the schedule: sorting with verbosity %i.", gVerbosity);
+    // Where the results cannot be shown in a window, the printed report also goes to the desktop.
+    resultsController->setNotifyWhenPrinted(true);
+    sort();
+}
+
+void ApplicationController::tellAboutMissingPreferences()
+{
+    runCriticalAlert(QStringLiteral("Missing Preferences!"),
+                     QStringLiteral("Could not read some of your previous preferences.\n  Please review your "
+                                    "preferences now."));
+    goToEditPrefs();
 }
 
 int ApplicationController::getPriorRunVersionFromPrefs()
@@ -418,6 +474,13 @@ void ApplicationController::bringToForeground()
 
 bool ApplicationController::validateMenuItem(int tag)
 {
+    // Validation runs while a menu opens: it looks at the state, it never asks the user.
+    if (m_storeTimes)
+        m_storeTimes->setQuiet(true);
+    const auto loud = qScopeGuard([this] {
+        if (m_storeTimes)
+            m_storeTimes->setQuiet(false);
+    });
     switch (tag) {
     case kTagSort:
     case kTagPreferences:

@@ -11,13 +11,14 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QTime;
 
 namespace tidybook {
 
-class BookmarksTimes;
 class Dupes;
 class MessageBoxAlerts;
 class SortChanges;
+class StoreTimes;
 
 // How the stored version compares with the running one.
 enum UpgradeState : int {
@@ -95,6 +96,9 @@ public:
     // Brings every menu item's enabled state up to date.
     void validateMenuItems();
 
+    // Whether the command line carried kScheduledRunArgument, as the schedule's crontab line
+    // passes it. Set before the launch.
+    void setScheduledArgumentGiven(bool given) { m_scheduledArgumentGiven = given; }
     // Whether the launch decided that this is the daily scheduled run.
     bool launchedBySchedule() const { return m_launchedBySchedule; }
     // How often the application was asked to end (a quiet run ends by asking).
@@ -107,15 +111,23 @@ private:
     // After the file was replaced by one of its backups: when sorting would change nothing, the
     // file counts as sorted (a sorted backup asks for no re-sort).
     void noteWhetherTheFileIsInOrder();
+    // Whether the schedule started this run (the schedule read from the crontab already).
+    bool isScheduledLaunch(const QTime &now) const;
+    // The unattended daily run: sorts with the stored settings (the defaults where some are
+    // missing) and shows the results as the schedule's verbosity says.
+    void runScheduledSort(bool someSettingsMissing);
+    // The "Missing Preferences!" alert, then the preferences window.
+    void tellAboutMissingPreferences();
 
     QAction *addAction(QMenu *menu, const QString &title, int tag, const QKeySequence &shortcut,
                        void (ApplicationController::*slot)());
 
     BookmarksStore m_store;
-    std::unique_ptr<BookmarksTimes> m_storeTimes;
+    std::unique_ptr<StoreTimes> m_storeTimes;
     // What the last sort changed, until the file is next read or written.
     std::shared_ptr<const SortChanges> m_lastSortChanges;
     QList<QAction *> m_taggedActions;
+    bool m_scheduledArgumentGiven = false;
     bool m_launchedBySchedule = false;
     int m_quitRequests = 0;
 };

@@ -3,6 +3,7 @@
 #include "platform/Alerts.h"
 #include "platform/Help.h"
 #include "platform/Log.h"
+#include "prefs/PrefsController.h"
 #include "ui/MessageBoxAlerts.h"
 #include "ui/WindowController.h"
 
@@ -11,6 +12,7 @@
 #include <QDesktopServices>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace tidybook;
@@ -24,6 +26,29 @@ bool noDisplay()
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#else
+    return false;
+#endif
+}
+
+// Where the display that the environment names may be gone (the daily run from cron carries
+// the display of the session that saved the schedule, which may have ended), Qt is given its
+// offscreen platform to fall back on, rather than ending the process when it cannot connect.
+// Answers whether it was given. A platform the user chose is left alone.
+bool allowOffscreenFallback()
+{
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false;
+    QByteArray platforms;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        platforms += "wayland;";
+    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
+        platforms += "xcb;";
+    if (platforms.isEmpty())
+        return false;
+    ::setenv("QT_QPA_PLATFORM", QByteArray(platforms + "offscreen").constData(), 1);
+    return true;
 #else
     return false;
 #endif
@@ -48,14 +73,20 @@ int main(int argc, char **argv)
         return cli::runCommand(args, cli::Io{out, err});
     }
 
-    const bool headless = noDisplay();
+    bool headless = noDisplay();
     if (headless)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const bool mayFallBack = !headless && allowOffscreenFallback();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tidybook"));
     QApplication::setApplicationName(QStringLiteral("Tidybook"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tidybook"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (mayFallBack && QGuiApplication::platformName() == u"offscreen") {
+        std::fprintf(stderr, "Tidybook: the display %s cannot be reached; the results are printed instead.\n",
+                     qgetenv(qEnvironmentVariableIsEmpty("DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY").constData());
+        headless = true;
+    }
     WindowController::setRunningHeadless(headless);
 
     MessageBoxAlerts messageBoxes;
@@ -63,6 +94,7 @@ int main(int argc, char **argv)
     setUrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); });
 
     ApplicationController controller;
+    controller.setScheduledArgumentGiven(QCoreApplication::arguments().contains(QLatin1String(kScheduledRunArgument)));
     QTimer::singleShot(0, &controller, &ApplicationController::applicationDidFinishLaunching);
     const int status = QApplication::exec();
     attachAlerts(nullptr);

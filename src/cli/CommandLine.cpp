@@ -62,7 +62,7 @@ bool loadCommandSettings(PrefsController &controller, const QStringList &assignm
     if (controller.storeIsEmpty())
         controller.setEachSettingToDefault();
     else
-        controller.readEachPref();
+        controller.readEachPref(PrefsController::ReadSchedule::Skip); // the schedule plays no part here
     for (const QString &assignment : assignments) {
         const qsizetype equals = assignment.indexOf(u'=');
         if (equals <= 0) {

@@ -56,7 +56,8 @@ QString bookmarksPathFrom(Arguments &args);
 
 // The settings a command works with: the stored ones (the defaults, default phrases included,
 // when nothing was ever stored), then each "--set KEY=VALUE" of assignments, then the rules that
-// keep them consistent. False with a usage message for an assignment that does not apply.
+// keep them consistent. The crontab is not read: the schedule has no part in what a command does.
+// False with a usage message for an assignment that does not apply.
 bool loadCommandSettings(PrefsController &controller, const QStringList &assignments, QString *error);
 
 } // namespace tidybook::cli

@@ -223,19 +223,15 @@ int runDupes(Arguments &args, Io io)
                       .arg(path);
         return kExitWriteFailed;
     }
-    int storedSortTime = 0;
-    controller->getIntegerPref(storedSortTime, keyBookmarksPriorSecsSince2001);
-    const std::optional<int> secsBeforeWrite = modificationSecsSince2001(path);
-    const bool wasSorted = secsBeforeWrite && storedSortTime == *secsBeforeWrite;
+    const bool wasSorted = controller->isSortedFile(stampAtRead);
     if (!writeBookmarksFile(*tree, path, &error)) {
         io.err << QStringLiteral("Tidybook dupes: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
         return kExitWriteFailed;
     }
-    if (wasSorted) {
-        if (const std::optional<int> secs = modificationSecsSince2001(path)) {
-            controller->setIntegerPref(keyBookmarksPriorSecsSince2001, *secs);
-            controller->synchronize();
-        }
+    // Deleting duplicates does not unsort a sorted file.
+    if (const FileStamp written = fileStamp(path); wasSorted && written.exists) {
+        controller->recordSortedFile(written);
+        controller->synchronize();
     }
     io.out << QStringLiteral("Deleted %1 duplicate %2 from %3:\n")
                   .arg(count)

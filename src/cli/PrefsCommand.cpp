@@ -73,8 +73,7 @@ void loadSettings(PrefsController &controller, QTextStream &err)
 {
     if (controller.storeIsEmpty()) {
         controller.setEachSettingToDefault();
-        controller.readCronData();
-        controller.parseCronDataToGetOurAutoSortPrefs();
+        controller.readSchedule();
         controller.setDependentPrefsConsistently();
         err << QStringLiteral("Tidybook prefs: no settings are stored yet; showing the defaults\n");
         return;
@@ -89,7 +88,9 @@ void loadSettings(PrefsController &controller, QTextStream &err)
 void warnAboutTheCrontab(const PrefsController &controller, QTextStream &err)
 {
     if (controller.cronReadFailed())
-        err << QStringLiteral("Tidybook prefs: the crontab could not be read, so the schedule shown may be wrong\n");
+        err << QStringLiteral("Tidybook prefs: the crontab could not be read (%1), so the schedule shown may be "
+                              "wrong\n")
+                   .arg(controller.cronReadError());
 }
 
 } // namespace

@@ -111,9 +111,11 @@ int runSort(Arguments &args, Io io)
         }
         // The file on disk is now in order: the version written, or the one read when nothing
         // moved and nobody has written it since (a newer version is not known to be in order).
-        const bool inOrderOnDisk = report.listsChanged() > 0 || fileStamp(path) == stampAtRead;
-        if (const std::optional<int> secs = modificationSecsSince2001(path); secs && inOrderOnDisk) {
-            controller->setIntegerPref(keyBookmarksPriorSecsSince2001, *secs);
+        // It is recorded with the settings it was sorted under, so that a run under other
+        // settings sorts it again.
+        const FileStamp onDisk = fileStamp(path);
+        if (onDisk.exists && (report.listsChanged() > 0 || onDisk == stampAtRead)) {
+            controller->recordSortedFile(onDisk);
             controller->synchronize();
             controller->sorted();
         }

@@ -324,7 +324,10 @@ void PrefsController::restoreSettings(const SettingsSnapshot &snapshot)
 void PrefsController::setEachPrefToDefault()
 {
     GVLog(4, "Using default prefs, including ignoredPrefixes from Localization.strings.\n");
+    // No sort is known: the time 0, and no version of the file recorded.
     setIntegerPref(keyBookmarksPriorSecsSince2001, 0);
+    m_store->remove(keyBookmarksPriorFileStamp);
+    m_store->remove(keyBookmarksPriorSortSettings);
     synchronize();
     setEachSettingToDefault();
 }
@@ -356,7 +359,7 @@ void PrefsController::setEachSettingToDefault()
 
 // ---- the store ----
 
-bool PrefsController::readEachPref()
+bool PrefsController::readEachPref(ReadSchedule schedule)
 {
     // Picks up what another process (the command line, say) stored since the store was opened.
     m_store->sync();
@@ -417,8 +420,8 @@ bool PrefsController::readEachPref()
             noteUnreadable(s);
     }
 
-    readCronData();
-    parseCronDataToGetOurAutoSortPrefs();
+    if (schedule == ReadSchedule::FromCrontab)
+        readSchedule();
     m_ownValues.clear(); // the values loaded are the user's own
     setDependentPrefsConsistently();
     m_ownValues.clear();
@@ -454,11 +457,21 @@ bool PrefsController::saveToFile(QString *error)
     }
 
     QStringList problems;
-    if (!readCronData()) {
+    if (m_scheduleUnknown && !gAutoSort && gAutoSortHour == 0 && gAutoSortMinute == 0) {
+        // The schedule in memory is only what an unanswered crontab reads as; nobody chose it.
+        // Writing it would remove a daily sort that may well be there: the crontab is left as
+        // it is, and its schedule taken when it answers now.
+        GVLog(3, "The crontab was left as it was: the schedule in it had not been read.\n");
+        if (readSchedule())
+            setDependentPrefsConsistently();
+    } else if (!readCronData()) {
         // Rewriting from stale or missing text would drop the user's other lines.
         GVLog(3, "The crontab was not rewritten because it could not be read; the schedule was not saved.\n");
-        problems << QStringLiteral("the crontab could not be read, so it was left as it was and the schedule was not saved");
+        problems << QStringLiteral("the crontab could not be read (%1), so it was left as it was and the schedule "
+                                   "was not saved")
+                        .arg(m_cronReadError);
     } else {
+        m_scheduleUnknown = false; // from now on the schedule in memory is the one saved
         parseCronDataForOthersLinesAndCopyThemToCrontabLines();
         bool composed = false;
         QString why;
@@ -518,6 +531,13 @@ void PrefsController::setChosenBookmarksFile(const QString &path)
         m_store->remove(keyBookmarksFile);
     else
         m_store->setValue(keyBookmarksFile, path);
+    synchronize();
+}
+
+void PrefsController::recordRunningVersion()
+{
+    GVLog(5, "Writing \"%@\" to keyVersionString in prefs.\n", gCFBundleShortVersionString);
+    m_store->setValue(keyVersionString, gCFBundleShortVersionString);
     synchronize();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileTimes.h"
 #include "platform/Version.h"
 
 #include <QByteArray>
@@ -20,6 +21,11 @@ class QTime;
 namespace tidybook {
 
 class IgnoredPrefixesTable;
+
+// The argument with which the crontab line starts the application: this launch is the daily run.
+inline constexpr char kScheduledRunArgument[] = "--scheduled";
+// The comment that ends the application's own crontab line, and marks it as the application's.
+inline constexpr char kCrontabLineMarker[] = "# tidybook-daily-sort";
 
 // The window half of the preferences (the preferences window) implements this and attaches
 // itself; the model calls it whenever the settings change under it.
@@ -86,13 +92,17 @@ public:
 
     // ---- loading and saving ------------------------------------------------------------
 
+    // Whether readEachPref also reads the schedule from the crontab. Only the schedule needs the
+    // crontab: without it the schedule's values stay as they are.
+    enum class ReadSchedule { FromCrontab, Skip };
+
     // Loads every setting from the store and the schedule from the crontab, then applies the
     // consistency rules. True when every key was found with a value of the right type; a key
     // that is missing or holds a value of another type gets its default, except that a missing
     // phrase list leaves gIgnoredPrefixes as it was, and a missing verbosity counts as missing
     // only in a store saved by version 3.9 or later (earlier ones kept it in their crontab
     // line, from which it is then read). Never fails otherwise.
-    bool readEachPref();
+    bool readEachPref(ReadSchedule schedule = ReadSchedule::FromCrontab);
     // The keys that the last readEachPref found holding a value of the wrong type.
     QStringList unreadablePrefs() const { return m_unreadablePrefs; }
     // Whether the store holds none of the settings (nothing was ever saved).
@@ -107,8 +117,12 @@ public:
     // preferences as changed after the last sort. False, with error telling what, when the
     // crontab could not be read (it is then left exactly as it was, and the schedule is not
     // saved), could not be installed, or the store could not be written. The rest is still
-    // done.
+    // done. A schedule that was never read (the crontab did not answer when the preferences
+    // were loaded) and that nobody has set since leaves the crontab as it is.
     bool saveToFile(QString *error = nullptr);
+    // Stores the running application's version as the version that saved the preferences last
+    // (and flushes the store), leaving every setting as it is stored.
+    void recordRunningVersion();
 
     // One scalar of the store. getIntegerPref answers whether the key holds a 32-bit integer
     // (value 0 when it does not); getBooleanPref whether it holds a boolean (value false when
@@ -140,6 +154,28 @@ public:
     // and the command line names its file with --file.
     QString chosenBookmarksFile();
     void setChosenBookmarksFile(const QString &path);
+
+    // ---- what the last sort left --------------------------------------------------------
+
+    // The settings that decide the order a sort gives (keys of settings()): a file sorted under
+    // other values of these is not in order. Every setting that changes what a sort does
+    // belongs here.
+    QStringList orderSettingKeys() const;
+    // A digest of the values that the order settings hold now. Settings at their default do not
+    // enter it, so that a setting added to the list later leaves the digests of earlier sorts
+    // valid as long as it keeps its default.
+    QByteArray orderSettingsDigest();
+    // Stores, as what the last sort left, the version of the file (stamp), its modification
+    // time in whole seconds (keyBookmarksPriorSecsSince2001) and the digest of the order
+    // settings now. Does not flush the store.
+    void recordSortedFile(const FileStamp &stamp);
+    // Whether stamp is the version of the file that the last sort left, and the order settings
+    // are those it was sorted under. False when no sort is recorded, or only its time in whole
+    // seconds (as versions before this one stored it): such a file is sorted once more.
+    bool isSortedFile(const FileStamp &stamp);
+    // Whether the last sort recorded was made under other order settings than those now (or
+    // under settings that were not recorded).
+    bool orderSettingsChangedSinceSort();
 
     void attachView(PrefsView *view) { m_view = view; }
     PrefsView *view() const { return m_view; }
@@ -226,14 +262,25 @@ public:
     const QByteArrayList &crontabLines() const { return m_crontabLines; }
 
     // Runs "crontab -l"; on success (no crontab counts as an empty one) makes its output
-    // cronData and answers true; otherwise logs and leaves cronData as it was.
+    // cronData and answers true; otherwise logs and leaves cronData as it was. A crontab
+    // program that does not answer within cronTimeout() is stopped: the read fails.
     bool readCronData();
-    // Whether the last readCronData failed (the schedule read from cronData may then be stale).
+    // Whether the last readCronData failed (the schedule read from cronData may then be stale),
+    // and why, in words for the user.
     bool cronReadFailed() const { return m_cronReadFailed; }
+    QString cronReadError() const { return m_cronReadError; }
     // Takes gAutoSort, gAutoSortHour, gAutoSortMinute (and a legacy gAutoSortVerbosity) from
     // cronData: off at 0:00 unless it holds the application's line; the last such line decides.
     void parseCronDataToGetOurAutoSortPrefs();
-    // Makes crontabLines the lines of cronData that are neither empty nor the application's.
+    // readCronData, then parseCronDataToGetOurAutoSortPrefs. False when the crontab could not be
+    // read.
+    bool readSchedule();
+    // Whether the schedule was taken from a line written before the line started the
+    // application with kScheduledRunArgument (such a run is recognised by the clock).
+    bool scheduleLineIsOldForm() const { return m_scheduleLineIsOldForm; }
+    // Makes crontabLines the lines of cronData that are not the application's, each as the
+    // crontab program listed it, except that a carriage return listed as the two characters
+    // "\r" at the end of a line becomes a carriage return again.
     void parseCronDataForOthersLinesAndCopyThemToCrontabLines();
     // Installs crontabLines plus, when gAutoSort is on, the application's line, through
     // "crontab -". False (error telling why, logged with the command's status and error text)
@@ -245,9 +292,17 @@ public:
     void controlTextDidEndEditing(const QTime &time);
 
     // The application's crontab line for the current time (with its line feed), or an empty
-    // array when the launch path cannot be written into a crontab.
+    // array when the launch path cannot be written into a crontab. It starts the application
+    // with kScheduledRunArgument and ends with kCrontabLineMarker. Elsewhere than on macOS it
+    // also carries the display of the session that saves it (DISPLAY, XAUTHORITY,
+    // WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, those that are set), so that
+    // the daily run can show its results there.
     QByteArray applicationCrontabLine() const;
-    // Whether a crontab line is the application's (without its line feed).
+    // Whether a crontab line is the application's (without its line feed): a daily job
+    // (minute, hour, "*", "*", "*", separated by tabs) whose command ends with
+    // kCrontabLineMarker, or one in the form that earlier versions wrote (the quoted
+    // application, or /usr/bin/open with the quoted bundle, and nothing else but a short
+    // legacy word such as the verbosity digit).
     bool isApplicationCrontabLine(const QByteArray &line) const;
 
     // What the crontab line launches: on macOS the application bundle (opened with
@@ -258,11 +313,17 @@ public:
     // The crontab program ("/usr/bin/crontab"); tests point it at a failing one.
     QString cronCommand() const { return m_cronCommand; }
     void setCronCommand(const QString &program) { m_cronCommand = program; }
+    // How long a crontab program may take to list the crontab before it counts as hanging
+    // (installing one is given longer). Tests shorten it.
+    int cronTimeout() const { return m_cronTimeoutMs; }
+    void setCronTimeout(int milliseconds) { m_cronTimeoutMs = milliseconds; }
+    static constexpr int kCronReadTimeoutMs = 3000;
 
 private:
+    enum class LineForm { NotOurs, Old, Current };
+    LineForm applicationLineForm(const QByteArray &line) const;
     QByteArray composeCrontab(bool *ok, QString *error) const;
     QByteArray launchCommand() const;
-    bool isApplicationLine(const QByteArray &line, const QByteArray &command) const;
 
     std::unique_ptr<QSettings> m_store;
     bool m_prefsChangedAfterLastSort = false;
@@ -277,6 +338,11 @@ private:
     QByteArray m_cronData;
     QByteArrayList m_crontabLines;
     bool m_cronReadFailed = false;
+    QString m_cronReadError;
+    bool m_cronDataWasRead = false;
+    bool m_scheduleUnknown = false;
+    bool m_scheduleLineIsOldForm = false;
+    int m_cronTimeoutMs = kCronReadTimeoutMs;
     QString m_cronCommand = QStringLiteral("/usr/bin/crontab");
     QString m_launchPath;
 };

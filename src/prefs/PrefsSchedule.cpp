@@ -12,12 +12,18 @@
 #include <QProcessEnvironment>
 #include <QTime>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace tidybook {
 
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
-constexpr int kFinishTimeoutMs = 60000;
+// Installing may wait for a lock or a slow disk: given longer than a listing, but never long
+// enough to freeze the preferences window for good.
+constexpr int kInstallTimeoutMs = 15000;
 
 struct ChildResult
 {
@@ -28,10 +34,11 @@ struct ChildResult
     QString failure;      // why it did not run, when it did not
 };
 
-// Runs the crontab program and waits for it. Both output streams are collected while the child
-// runs (QProcess reads them during the wait), so a crontab larger than a pipe's buffer cannot
-// block it; input, when given, is written while it runs as well.
-ChildResult runChild(const QString &program, const QStringList &arguments, const QByteArray *input)
+// Runs the crontab program and waits for it, at most timeoutMs once started (then it is
+// killed). Both output streams are collected while the child runs (QProcess reads them during
+// the wait), so a crontab larger than a pipe's buffer cannot block it; input, when given, is
+// written while it runs as well.
+ChildResult runChild(const QString &program, const QStringList &arguments, const QByteArray *input, int timeoutMs)
 {
     ChildResult result;
     QProcess child;
@@ -50,10 +57,12 @@ ChildResult runChild(const QString &program, const QStringList &arguments, const
         child.write(*input);
         child.closeWriteChannel();
     }
-    if (!child.waitForFinished(kFinishTimeoutMs)) {
+    if (!child.waitForFinished(timeoutMs)) {
         child.kill();
         child.waitForFinished(kStartTimeoutMs);
-        result.failure = QStringLiteral("%1 did not finish in time").arg(program);
+        result.failure = QStringLiteral("%1 did not answer within %2 seconds and was stopped")
+                             .arg(program)
+                             .arg(QString::number(timeoutMs / 1000.0, 'g', 3));
         return result;
     }
     result.out = child.readAllStandardOutput();
@@ -110,6 +119,78 @@ bool isDecimal(const QByteArray &field)
 
 int fieldValue(const QByteArray &field) { return cIntValue(QString::fromLatin1(field)); }
 
+// A line as the crontab program listed it, without the carriage return of a CRLF line ending,
+// which some crontab programs list as the two characters "\r".
+QByteArray withoutCarriageReturn(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    else if (line.endsWith("\\r"))
+        line.chop(2);
+    return line;
+}
+
+// The word between double quotes at the start of text, with its backslash escapes undone, and
+// what follows it; nothing when text does not start with a closed quoted word.
+std::optional<std::pair<QByteArray, QByteArray>> leadingQuotedWord(const QByteArray &text)
+{
+    if (!text.startsWith('"'))
+        return std::nullopt;
+    QByteArray word;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\\' && i + 1 < text.size()) {
+            word += text.at(++i);
+        } else if (c == '"') {
+            return std::make_pair(word, text.mid(i + 1));
+        } else {
+            word += c;
+        }
+    }
+    return std::nullopt;
+}
+
+// What earlier versions could leave after the quoted application: nothing, or a short word
+// such as the verbosity digit of the oldest ones.
+bool isLegacyTail(const QByteArray &tail)
+{
+    if (tail.isEmpty())
+        return true;
+    if (tail.size() > 16 || (tail.at(0) != ' ' && tail.at(0) != '\t'))
+        return false;
+    for (const char c : tail) {
+        const bool allowed = c == ' ' || c == '\t' || c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')
+                             || (c >= 'A' && c <= 'Z');
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+// The environment that a program started by cron needs to show a window in the session that
+// saves the schedule, as assignments for /usr/bin/env; empty when there is no display.
+QByteArray displayEnvironment()
+{
+#ifdef Q_OS_MACOS
+    return QByteArray();
+#else
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.value(QStringLiteral("DISPLAY")).isEmpty()
+        && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return QByteArray();
+    QByteArray assignments;
+    for (const char *name :
+         {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"}) {
+        const QString value = environment.value(QLatin1String(name));
+        const QByteArray quoted = cronQuoted(value);
+        if (quoted.isEmpty())
+            continue; // unset, or not writable into a crontab line: the run goes without it
+        assignments += ' ' + QByteArray(name) + '=' + quoted;
+    }
+    return assignments.isEmpty() ? QByteArray() : "/usr/bin/env" + assignments + ' ';
+#endif
+}
+
 } // namespace
 
 QString PrefsController::launchPath() const
@@ -133,10 +214,10 @@ QByteArray PrefsController::launchCommand() const
     if (quoted.isEmpty())
         return QByteArray();
 #ifdef Q_OS_MACOS
-    return "/usr/bin/open " + quoted;
+    return "/usr/bin/open " + quoted + " --args " + kScheduledRunArgument;
 #else
     // No /usr/bin/open here: cron runs the executable itself.
-    return quoted;
+    return displayEnvironment() + quoted + ' ' + kScheduledRunArgument;
 #endif
 }
 
@@ -148,33 +229,51 @@ QByteArray PrefsController::applicationCrontabLine() const
     if (command.isEmpty())
         return QByteArray();
     return QByteArray::number(gAutoSortMinute) + '\t' + QByteArray::number(gAutoSortHour) + "\t*\t*\t*\t" + command
-           + '\n';
+           + ' ' + kCrontabLineMarker + '\n';
 }
 
 bool PrefsController::isApplicationCrontabLine(const QByteArray &line) const
 {
-    return isApplicationLine(line, launchCommand());
+    return applicationLineForm(line) != LineForm::NotOurs;
 }
 
-bool PrefsController::isApplicationLine(const QByteArray &line, const QByteArray &command) const
+PrefsController::LineForm PrefsController::applicationLineForm(const QByteArray &listed) const
 {
-    if (line.size() <= cmdLaunchTidybookShortForm.size())
-        return false;
-    // Our line names the application; a path without the short form is still recognised by
-    // the exact command this installation writes, so saves do not pile up copies of it.
-    if (!line.contains(cmdLaunchTidybookShortForm) && (command.isEmpty() || !line.contains(command)))
-        return false;
-    // And it is a daily job as this application writes it: minute, hour, "*", "*", "*" and the
-    // command, separated by tabs. The user's comments, variable settings and other jobs that
-    // merely mention the name stay theirs.
+    const QByteArray line = withoutCarriageReturn(listed);
+    // A daily job as this application writes it: minute, hour, "*", "*", "*" and the command,
+    // separated by tabs. Other jobs, comments and variable settings are the user's.
     const QByteArrayList fields = line.split('\t');
-    return fields.size() >= 6 && isDecimal(fields.at(0)) && isDecimal(fields.at(1)) && fields.at(2).trimmed() == "*"
-           && fields.at(3).trimmed() == "*" && fields.at(4).trimmed() == "*";
+    if (fields.size() < 6 || !isDecimal(fields.at(0)) || !isDecimal(fields.at(1)) || fields.at(2).trimmed() != "*"
+        || fields.at(3).trimmed() != "*" || fields.at(4).trimmed() != "*")
+        return LineForm::NotOurs;
+    const QByteArray command = fields.mid(5).join('\t');
+    if (command.endsWith(kCrontabLineMarker))
+        return LineForm::Current;
+
+    // The forms that earlier versions wrote, which carry no marker: "/usr/bin/open" with the
+    // quoted bundle, or the quoted executable, each perhaps followed by the legacy verbosity.
+    // Only what names the application counts: a bundle with the short form in its path, an
+    // executable named after the application, or the one this installation launches.
+    const QByteArray ownPath = QFile::encodeName(launchPath());
+    QByteArray rest = command.trimmed();
+    const bool opens = rest.startsWith("/usr/bin/open ");
+    if (opens)
+        rest = rest.mid(qsizetype(sizeof("/usr/bin/open ") - 1)).trimmed();
+    const auto word = leadingQuotedWord(rest);
+    if (!word || !isLegacyTail(word->second))
+        return LineForm::NotOurs;
+    const QByteArray &path = word->first;
+    const QByteArray shortForm = cmdLaunchTidybookShortForm;
+    const bool namesApplication = opens ? path.contains(shortForm) && (path.endsWith(".app") || path.endsWith(".app/"))
+                                        : path.endsWith(shortForm);
+    if (namesApplication || (!ownPath.isEmpty() && path == ownPath))
+        return LineForm::Old;
+    return LineForm::NotOurs;
 }
 
 bool PrefsController::readCronData()
 {
-    const ChildResult child = runChild(m_cronCommand, {QStringLiteral("-l")}, nullptr);
+    const ChildResult child = runChild(m_cronCommand, {QStringLiteral("-l")}, nullptr, m_cronTimeoutMs);
     int status = child.ran ? child.exitCode : -1;
     if (child.ran && child.err.contains("no crontab for"))
         status = 0; // no crontab yet: an empty one
@@ -182,12 +281,27 @@ bool PrefsController::readCronData()
     if (status == 0) {
         GVLog(5, "Read cron data from file:\n%@", logText(child.out));
         m_cronData = child.out;
+        m_cronDataWasRead = true;
+        m_cronReadError.clear();
         return true;
     }
+    m_cronReadError = child.ran ? QStringLiteral("\"%1 -l\" failed (status %2): %3")
+                                      .arg(m_cronCommand)
+                                      .arg(status)
+                                      .arg(logText(child.err).trimmed())
+                                : child.failure;
     GVLog(4, "Could not read crontab.\n");
-    GVLog(3, "\"%@ -l\" failed (status %i): %@", m_cronCommand, status,
-          child.ran ? logText(child.err).trimmed() : child.failure);
+    GVLog(3, "%@", m_cronReadError);
     return false;
+}
+
+bool PrefsController::readSchedule()
+{
+    const bool read = readCronData();
+    parseCronDataToGetOurAutoSortPrefs();
+    // Off at 0:00 because nothing could be read says nothing about the schedule.
+    m_scheduleUnknown = !read && !m_cronDataWasRead;
+    return read;
 }
 
 void PrefsController::parseCronDataToGetOurAutoSortPrefs()
@@ -199,25 +313,23 @@ void PrefsController::parseCronDataToGetOurAutoSortPrefs()
     gAutoSortMinute = 0;
     GVLog(5, "In case we don't find our crontab line, autoSort prefs to: %i at %i:%i with verbosity %i.\n", gAutoSort,
           gAutoSortHour, gAutoSortMinute, gAutoSortVerbosity);
-    const QByteArray command = launchCommand();
+    m_scheduleLineIsOldForm = false;
     for (qsizetype i = 0; i < m_crontabLines.size(); ++i) {
         const QByteArray &line = m_crontabLines.at(i);
         GVLog(5, "Parsed crontab line %i, length %i:\n%@", i, line.size(), logText(line));
-        if (!isApplicationLine(line, command))
+        const LineForm form = applicationLineForm(line);
+        if (form == LineForm::NotOurs)
             continue;
         gAutoSort = true;
-        const QByteArrayList fields = line.split('\t');
+        m_scheduleLineIsOldForm = form == LineForm::Old;
+        // A line ending of "\r\n" leaves a carriage return behind the command, which some
+        // crontab programs list as the two characters "\r"; neither hides the digit below.
+        const QByteArrayList fields = withoutCarriageReturn(line).split('\t');
         gAutoSortMinute = fieldValue(fields.at(0));
         gAutoSortHour = fieldValue(fields.at(1));
-        // Earlier versions ended the line with the verbosity digit. A line ending of "\r\n"
-        // leaves a carriage return behind the digit, which some crontab programs list as the
-        // two characters "\r"; neither hides the digit.
-        QByteArray last = fields.last();
-        if (last.endsWith('\r'))
-            last.chop(1);
-        else if (last.endsWith("\\r"))
-            last.chop(2);
-        if (!last.isEmpty()) {
+        // The oldest versions ended the line with the verbosity digit.
+        const QByteArray &last = fields.last();
+        if (form == LineForm::Old && !last.isEmpty()) {
             const int legacy = fieldValue(last.right(1));
             if (legacy != 0) {
                 gAutoSortVerbosity = legacy;
@@ -232,18 +344,27 @@ void PrefsController::parseCronDataForOthersLinesAndCopyThemToCrontabLines()
 {
     GVLog(5, "In parseCronDataForOthersLinesAndCopyThemToCrontabLines, about to re-populate the array crontabLines.");
     m_crontabLines = m_cronData.split('\n');
+    // The line feed that ends the text ends its last line; it starts no further one. Blank lines
+    // are the user's and stay.
+    if (m_crontabLines.last().isEmpty())
+        m_crontabLines.removeLast();
     GVLog(5, "Before filtering, the %i crontab lines are:\n%@", m_crontabLines.size(), logLines(m_crontabLines));
-    const QByteArray command = launchCommand();
     for (qsizetype i = m_crontabLines.size() - 1; i >= 0; --i) {
-        const QByteArray &line = m_crontabLines.at(i);
+        QByteArray &line = m_crontabLines[i];
         GVLog(5, "Parsing crontab line %i of length %i, which is:\n   %@", i, line.size(), logText(line));
-        if (line.isEmpty()) {
-            m_crontabLines.removeAt(i);
-            GVLog(5, "Removed crontab line %i because it was empty.", i);
-        } else if (isApplicationLine(line, command)) {
+        if (isApplicationCrontabLine(line)) {
             m_crontabLines.removeAt(i);
             GVLog(5, "Removed crontab line %i because it was our line, the Tidybook launcher.", i);
+            continue;
         }
+        // This system's crontab program lists a carriage return as the two characters "\r"
+        // (and a typed "\r" the same way). At the end of a line it is the carriage return of a
+        // line ending written elsewhere: give it back as the byte the user wrote.
+        qsizetype returns = 0;
+        while (line.size() >= 2 * (returns + 1) && line.sliced(line.size() - 2 * (returns + 1), 2) == "\\r")
+            ++returns;
+        if (returns > 0)
+            line = line.chopped(2 * returns) + QByteArray(returns, '\r');
     }
     GVLog(5, "parseCronDataForOthersLinesAndCopyThemToCrontabLines will now return");
 }
@@ -281,7 +402,8 @@ bool PrefsController::writeCrontab(QString *error)
             *error = why;
         return false;
     }
-    const ChildResult child = runChild(m_cronCommand, {QStringLiteral("-")}, &text);
+    const ChildResult child
+        = runChild(m_cronCommand, {QStringLiteral("-")}, &text, std::max(m_cronTimeoutMs, kInstallTimeoutMs));
     const int status = child.ran ? child.exitCode : -1;
     GVLog(5, "wrote Crontab.  taskResult: %i", status);
     if (status != 0) {

@@ -30,6 +30,8 @@ QString kSuffixMarkingDoNotSort = QStringLiteral("(*)");
 QString gCFBundleShortVersionString = bundleInfoString(QStringLiteral("CFBundleShortVersionString"));
 QString keyVersionString = QStringLiteral("keyVersionString");
 const QString keyBookmarksPriorSecsSince2001 = QStringLiteral("keyBookmarksPriorSecsSince2001");
+const QString keyBookmarksPriorFileStamp = QStringLiteral("keyBookmarksPriorFileStamp");
+const QString keyBookmarksPriorSortSettings = QStringLiteral("keyBookmarksPriorSortSettings");
 
 void resetSettingsForTesting()
 {

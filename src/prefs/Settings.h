@@ -38,9 +38,13 @@ extern QString kSuffixMarkingDoNotSort;
 // The running application's short version string, stored with the preferences.
 extern QString gCFBundleShortVersionString;
 
-// Keys of the two stored values that are not settings.
+// Keys of the stored values that are not settings: the version that saved the preferences,
+// and what the last sort left (the file's time in whole seconds, its full stamp, and a digest of
+// the settings that decided its order).
 extern QString keyVersionString;                  // "keyVersionString"
 extern const QString keyBookmarksPriorSecsSince2001; // "keyBookmarksPriorSecsSince2001"
+extern const QString keyBookmarksPriorFileStamp;     // "keyBookmarksPriorFileStamp"
+extern const QString keyBookmarksPriorSortSettings;  // "keyBookmarksPriorSortSettings"
 
 // Puts every global of this file back to its value at process start (tests).
 void resetSettingsForTesting();

@@ -137,13 +137,12 @@ bool BookmarksStore::writeBookmarksTreeToFile()
 
 bool BookmarksStore::bookmarksAreSorted()
 {
-    // A file that is not there (or was never read) is not described as sorted.
-    if (!stampNow().exists)
+    // A file that is not there (or was never read) is not described as sorted, and asks nothing.
+    const FileStamp now = stampNow();
+    if (!now.exists)
         return false;
-    int stored = 0;
-    if (PrefsController *p = prefs())
-        p->getIntegerPref(stored, keyBookmarksPriorSecsSince2001);
-    return stored == bookmarksOnDiskSecsSince2001();
+    PrefsController *p = prefs();
+    return p && p->isSortedFile(now);
 }
 
 QString BookmarksStore::bookmarksFileProblem()
@@ -172,8 +171,11 @@ void BookmarksStore::setBookmarksFilePath(const QString &path)
 
 void BookmarksStore::updateSortTimeToMatchLastWrite()
 {
+    const FileStamp now = stampNow();
+    if (!now.exists)
+        return; // nothing to record: the results tell that the file is missing
     if (PrefsController *p = prefs()) {
-        p->setIntegerPref(keyBookmarksPriorSecsSince2001, bookmarksOnDiskSecsSince2001());
+        p->recordSortedFile(now);
         p->synchronize();
     }
 }

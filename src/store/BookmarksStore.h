@@ -22,8 +22,9 @@ extern QString gBookmarksFilePath;
 // and whether it must be read again before a command.
 //
 // The browser may rewrite the file at any moment. Besides the file's modification time in whole
-// seconds (which the stored sort time uses), the store remembers the file's full stamp (time to
-// the nanosecond, size, inode): a change within the same second is still a change.
+// seconds, the store remembers the file's full stamp (time to the nanosecond, size, inode): a
+// change within the same second is still a change. The sort time stored in the preferences
+// keeps that stamp too, with the settings the file was sorted under.
 //
 // Questions go to the user through the platform's alerts, progress through progress().
 class BookmarksStore
@@ -49,7 +50,8 @@ public:
     // False when the user declined or the write failed (the user is told; the file is then
     // untouched and the tree will be read again before it is used).
     bool writeBookmarksTreeToFile();
-    // The file exists and its time now equals the stored sort time.
+    // The file exists, is the version the last sort left (its full stamp), and the settings
+    // that decide the order are those it was sorted under.
     bool bookmarksAreSorted();
     // Why the file cannot be worked on, or an empty string: it is missing or cannot be opened, or
     // the last read failed and the file has not changed since.
@@ -57,7 +59,8 @@ public:
     // Works on another file from now on: the tree held is let go (handles into it stay valid
     // until releaseReplacedTrees), and the next command reads the new file.
     void setBookmarksFilePath(const QString &path);
-    // Stores the file's time now as the sort time and flushes the preferences.
+    // Stores the file's version now as the one the last sort left (its time, its stamp, and the
+    // order settings now), and flushes the preferences.
     void updateSortTimeToMatchLastWrite();
 
     // The tree held, or nullptr. Owned here; engines keep XmlNode handles into it.

@@ -2,6 +2,7 @@
 
 #include "dupes/Dupes.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNotification.h"
 #include "platform/Log.h"
 #include "platform/Strings.h"
 #include "prefs/PrefsController.h"
@@ -126,6 +127,10 @@ QString ResultsController::composeReport()
     } else if (prior == 0) {
         // Never sorted: there is no date to tell (the stored time 0 would read as 1 January 2001).
         text += platformShortcutTitle(L("Your bookmarks have not been sorted yet.\n\nType cmd-S if you want to sort them.\n"));
+    } else if (prefsController && prefsController->orderSettingsChangedSinceSort()) {
+        text += L("Your bookmarks were sorted as of") + u' ' + easyTalkDateTimeOf(prior)
+                + platformShortcutTitle(L(" under other preferences.\n\nType cmd-S if you want to sort them by your "
+                                          "current preferences.\n"));
     } else {
         text += L("Your bookmarks were sorted as of") + u' ' + easyTalkDateTimeOf(prior) + L(", but were modified") + u' '
                 + easyTalkDateTimeOf(onDisk)
@@ -169,6 +174,8 @@ void ResultsController::showResults()
         // Nobody can see a window: say it on standard output and end the run.
         std::fprintf(stdout, "%s\n%s\n", qPrintable(text), qPrintable(gCFBundleShortVersionString));
         std::fflush(stdout);
+        if (m_notifyWhenPrinted)
+            showDesktopNotification(QStringLiteral("Tidybook"), text);
         m_wereJustSorted = false;
         quit();
         return;

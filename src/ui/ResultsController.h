@@ -29,6 +29,9 @@ public:
 
     // Decides whether to show, composes the report and shows the window, or quits.
     void showResults();
+    // When the report is printed because there is no display to show it on, also show it as a
+    // desktop notification where the system offers one (the daily run whose display is gone).
+    void setNotifyWhenPrinted(bool notify) { m_notifyWhenPrinted = notify; }
     // The report as showResults composes it (also printed when running without a display).
     QString composeReport();
     // "Bookmarks file: ~/Library/Safari/Bookmarks.plist"
@@ -65,6 +68,7 @@ protected:
 private:
     const std::unique_ptr<Ui::ResultsWindow> m_ui;
     bool m_wereJustSorted = false;
+    bool m_notifyWhenPrinted = false;
 };
 
 extern ResultsController *resultsController;

@@ -63,10 +63,22 @@ protected:
         m_prefs->sorted();
     }
 
-    void launchAt(const QTime &time)
+    // Launches at the time, with or without the argument by which the schedule starts a run.
+    void launchAt(const QTime &time, bool scheduledArgument = false)
     {
         setClockForTesting(QDateTime(QDate(2026, 6, 1), time));
+        m_app->setScheduledArgumentGiven(scheduledArgument);
         m_app->applicationDidFinishLaunching();
+    }
+
+    // A new run of the application (a new process would read everything afresh).
+    void relaunch()
+    {
+        m_app.reset();
+        m_prefs = std::make_unique<PrefsController>();
+        m_prefs->setLaunchPath(QStringLiteral("/opt/Tidybook/bin/Tidybook"));
+        prefsController = m_prefs.get();
+        m_app = std::make_unique<ApplicationController>();
     }
 
     bool resultsVisible() const { return resultsController && resultsController->isVisible(); }

@@ -11,6 +11,7 @@
 #include "ui/DupesController.h"
 
 #include <QLabel>
+#include <QSettings>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -263,8 +264,10 @@ TEST_P(SaveOfAFile, MarksTheTitleOnDiskAndKeepsASortedFileSorted)
     const bool sortedBefore = GetParam();
     // Written a while ago, so that the save moves the file's time to another second.
     openOn(bookmarksFile({folder("BookmarksBar", {leaf("First", kU), leaf("Second", kU)})}), true);
-    m_prefs->setIntegerPref(keyBookmarksPriorSecsSince2001, sortedBefore ? m_app->bookmarksOnDiskSecsSince2001() : 0);
-    m_prefs->synchronize();
+    if (sortedBefore)
+        m_app->updateSortTimeToMatchLastWrite();
+    else
+        m_prefs->store().remove(keyBookmarksPriorFileStamp); // no sorted version known
     ASSERT_EQ(m_app->bookmarksAreSorted(), sortedBefore);
 
     click("buttonMarkAllowed2");

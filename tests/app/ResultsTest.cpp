@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "bookmarks/BookmarkWalk.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +79,14 @@ TEST_F(AppFixture, ReportSentencesAndGrayoutsFollowTheState)
     EXPECT_TRUE(ui->textTop->text().startsWith(QStringLiteral("Your bookmarks were sorted as of today at")))
         << ui->textTop->text().toStdString();
     EXPECT_TRUE(ui->textTop->text().contains(QStringLiteral("Your bookmarks are sorted.")));
+
+    // Other settings now than those the file was sorted under: it asks for a sort.
+    gSortBy = kSortByURL;
+    resultsController->showResults();
+    EXPECT_TRUE(ui->textTop->text().contains(QStringLiteral(" under other preferences.\n\nPress Ctrl+S if you want to "
+                                                            "sort them by your current preferences.")))
+        << ui->textTop->text().toStdString();
+    gSortBy = kSortByTitle;
 
     // The browser changes the file a little later: modified, and the analysis is no longer current.
     test::writeFile(gBookmarksFilePath, test::readFile(gBookmarksFilePath) + "\n");

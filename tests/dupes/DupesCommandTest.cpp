@@ -176,8 +176,14 @@ TEST(DupesCommand, DeleteAllKeepsTheFileCountingAsSortedOnlyWhenItWas)
         setModificationTime(path, QDateTime::currentDateTimeUtc().addDays(-3));
         const int before = modificationSecsSince2001(path).value();
         {
+            // Sorted under the settings the command uses (nothing stored: the defaults), or
+            // sorted a minute before the file last changed.
             PrefsController prefs;
-            prefs.setIntegerPref(keyBookmarksPriorSecsSince2001, wasSorted ? before : before - 60);
+            prefs.setEachSettingToDefault();
+            if (wasSorted)
+                prefs.recordSortedFile(fileStamp(path));
+            else
+                prefs.setIntegerPref(keyBookmarksPriorSecsSince2001, before - 60);
             prefs.synchronize();
         }
         const CommandRun run = dupesCommand({QStringLiteral("--delete-all"), QStringLiteral("--file"), path});
@@ -185,9 +191,11 @@ TEST(DupesCommand, DeleteAllKeepsTheFileCountingAsSortedOnlyWhenItWas)
         const int after = modificationSecsSince2001(path).value();
         ASSERT_NE(after, before);
         PrefsController prefs;
+        prefs.setEachSettingToDefault();
         int stored = 0;
         EXPECT_TRUE(prefs.getIntegerPref(stored, keyBookmarksPriorSecsSince2001));
         EXPECT_EQ(stored, wasSorted ? after : before - 60);
+        EXPECT_EQ(prefs.isSortedFile(fileStamp(path)), wasSorted);
     }
 }
 

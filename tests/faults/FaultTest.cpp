@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -214,4 +215,42 @@ TEST(Faults, ABrowserRewritingTheFileIsNeverSilentlyOverwritten)
     EXPECT_EQ(lostWrites, 0);
     EXPECT_GT(browserWrites, 0);
     EXPECT_GT(written + refused, 0);
+}
+
+// Only the schedule needs the crontab: with a crontab program that never answers, sort and dupes
+// do not start it at all, and prefs gives up on it after a few seconds with a message.
+TEST(Faults, AHangingCrontabStallsNoCommand)
+{
+    // The crontab program is replaced only inside this test's own mount namespace (which the
+    // test main makes), never the system's.
+    const bool ownNamespace = qgetenv("TIDYBOOK_TEST_PRIVATE_CRONTAB") == "1"
+                              && QFile::symLinkTarget(QStringLiteral("/proc/self/ns/mnt"))
+                                     != QFile::symLinkTarget(QStringLiteral("/proc/1/ns/mnt"));
+    if (!ownNamespace)
+        GTEST_SKIP() << "no mount namespace of this test's own";
+    QTemporaryDir dir;
+    const QString started = dir.filePath(QStringLiteral("started"));
+    const QString hanging = dir.filePath(QStringLiteral("crontab"));
+    test::writeFile(hanging, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
+    QFile::setPermissions(hanging, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (::mount(QFile::encodeName(hanging).constData(), "/usr/bin/crontab", nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here";
+    const auto unmount = qScopeGuard([] { ::umount2("/usr/bin/crontab", MNT_DETACH); });
+
+    const QString path = dir.filePath(QStringLiteral("Bookmarks.plist"));
+    test::writeFile(path, generated(300));
+    const QStringList dupesArgs{QStringLiteral("dupes"), QStringLiteral("--file"), path};
+    for (const QStringList &args : {sortArgs(path), dupesArgs}) {
+        QByteArray err;
+        EXPECT_EQ(test::runTidybook(args, nullptr, &err, {}, 20000), 0)
+            << args.first().toStdString() << err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(started)) << "the crontab program was started";
+
+    QByteArray out;
+    QByteArray err;
+    EXPECT_EQ(test::runTidybook({QStringLiteral("prefs")}, &out, &err, {}, 20000), 0);
+    EXPECT_TRUE(err.contains("the crontab could not be read (/usr/bin/crontab did not answer within 3 seconds"))
+        << err.toStdString();
+    EXPECT_TRUE(out.contains("# no daily sort is scheduled")) << out.toStdString();
 }

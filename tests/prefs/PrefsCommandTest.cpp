@@ -79,7 +79,8 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
 
     const std::optional<QByteArray> crontab = test::userCrontab();
     ASSERT_TRUE(crontab);
-    EXPECT_EQ(*crontab, "5\t6\t*\t*\t*\t\"" + QFile::encodeName(QStringLiteral(TIDYBOOK_EXECUTABLE_PATH)) + "\"\n");
+    EXPECT_EQ(*crontab, "5\t6\t*\t*\t*\t\"" + QFile::encodeName(QStringLiteral(TIDYBOOK_EXECUTABLE_PATH))
+                            + "\" --scheduled # tidybook-daily-sort\n");
 
     // An empty list and the schedule off come back as such.
     ASSERT_EQ(test::runTidybook({QStringLiteral("prefs"), QStringLiteral("--set"), QStringLiteral("ignoredPrefixes=[]"),

@@ -85,6 +85,21 @@ TEST(SortCommand, SortsTheFileThenFindsItInOrderAndRemembersWhen)
     EXPECT_TRUE(out.contains("is already in order: nothing written.")) << out.toStdString();
     EXPECT_EQ(test::readFile(file), sorted);
     EXPECT_EQ(fileStamp(file), stamp);
+    // Recorded with the settings it ran with (nothing stored: the defaults).
+    const auto sortedUnderDefaults = [&file] {
+        PrefsController fresh;
+        fresh.setEachSettingToDefault();
+        return fresh.isSortedFile(fileStamp(file));
+    };
+    EXPECT_TRUE(sortedUnderDefaults());
+
+    // A sort under other settings for once is not a sort under the stored ones.
+    const QStringList byAddress{QStringLiteral("--file"), file, QStringLiteral("--set"), QStringLiteral("keySortBy=1")};
+    ASSERT_EQ(sortCommand(byAddress, &out, &err), 0) << err.toStdString();
+    EXPECT_FALSE(sortedUnderDefaults());
+    ASSERT_EQ(sortCommand({QStringLiteral("--file"), file}, &out, &err), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith("Sorted ")) << out.toStdString();
+    EXPECT_TRUE(sortedUnderDefaults());
 }
 
 TEST(SortCommand, DryRunWithSettingsListsTheListsThatWouldChangeAndWritesNothing)

@@ -1,6 +1,7 @@
 // The main of every test program: a private home folder (so that preferences, backups and the
 // help book never touch the real user's), a private crontab spool where the system allows one,
-// a fixed time zone and locale, and Qt's offscreen platform for windows.
+// a fixed time zone and locale, no display of the session's own, and Qt's offscreen platform for
+// windows.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,9 @@ int main(int argc, char **argv)
     ::setenv("XDG_CACHE_HOME", QByteArray(path + "/.cache").constData(), 1);
     ::setenv("XDG_RUNTIME_DIR", path.constData(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // No display of the session that runs the tests: the schedule's crontab line would carry it.
+    for (const char *name : {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS"})
+        ::unsetenv(name);
     ::setenv("TZ", "Europe/Berlin", 1);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     ::tzset();
