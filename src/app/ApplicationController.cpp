@@ -16,6 +16,7 @@
 #include "sort/SortChanges.h"
 #include "sort/Sorter.h"
 #include "ui/DupesController.h"
+#include "ui/HelpController.h"
 #include "ui/PrefsWindowController.h"
 #include "ui/PreviewController.h"
 #include "ui/ProgressController.h"
@@ -67,6 +68,7 @@ ApplicationController::ApplicationController()
 
 ApplicationController::~ApplicationController()
 {
+    setHelpViewer(nullptr);
     if (dupes)
         dupes->setBookmarksTimes(nullptr);
     if (appCommands() == this)
@@ -113,11 +115,15 @@ void ApplicationController::applicationDidFinishLaunching()
     progressController = new ProgressController(this);
     dupesController = new DupesController(this);
     previewController = new PreviewController(this);
+    helpController = new HelpController(this);
+    // The help book opens in a window of the application itself: help works without a browser.
+    setHelpViewer([](const QString &page) { return helpController && helpController->showPage(page); });
 
     resultsController->setFrameAutosaveName(QStringLiteral("windowResults"));
     prefsWindowController->setFrameAutosaveName(QStringLiteral("windowPrefs"));
     dupesController->setFrameAutosaveName(QStringLiteral("windowDupes"));
     previewController->setFrameAutosaveName(QStringLiteral("windowPreview"));
+    helpController->setFrameAutosaveName(QStringLiteral("windowHelp"));
     for (WindowController *controller :
          {static_cast<WindowController *>(resultsController), static_cast<WindowController *>(prefsWindowController),
           static_cast<WindowController *>(dupesController), static_cast<WindowController *>(progressController),

@@ -9,6 +9,7 @@
 #include "platform/Help.h"
 #include "platform/Strings.h"
 #include "ui/DupesController.h"
+#include "ui/HelpController.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -331,11 +332,6 @@ TEST_F(DuplicatesWindow, CommandKeySwitchesEveryTitleAtOnce)
 TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
 {
     openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kU)})}));
-    QList<QUrl> opened;
-    setUrlOpener([&opened](const QUrl &url) {
-        opened << url;
-        return true;
-    });
     struct Key
     {
         Qt::Key key;
@@ -364,8 +360,7 @@ TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
         QTest::keyClick(window, k.key, k.modifiers);
         EXPECT_EQ(clicked.count(), 1) << k.button;
     }
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.constFirst().toString().endsWith(QStringLiteral("/FixingDuplicates.html"))) << opened.constFirst().toString().toStdString();
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("FixingDuplicates.html"));
     EXPECT_EQ(m_alerts.titles(), (QStringList{localizedString("Warning"), localizedString("Warning")}));
 }
 

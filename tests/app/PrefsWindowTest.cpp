@@ -5,6 +5,7 @@
 #include "platform/Help.h"
 #include "platform/Strings.h"
 #include "prefs/IgnoredPrefixesTable.h"
+#include "ui/HelpController.h"
 #include "ui/PrefsWindowController.h"
 #include "ui/WBStepper.h"
 #include "ui/WBTimeControl.h"
@@ -571,10 +572,11 @@ TEST_F(PrefsWindow, HelpButtonsOpenTheirPages)
                                                              {"buttonHelpHow", "PrefsHow.html"},
                                                              {"buttonHelpWhen", "PrefsWhen.html"}};
     for (const auto &[button, page] : buttons) {
-        m_opened.clear();
         outlet(button)->click();
-        EXPECT_EQ(m_opened, QStringList{QString::fromLatin1(page)}) << button;
+        EXPECT_TRUE(helpController->isVisible());
+        EXPECT_EQ(helpController->currentPage(), QString::fromLatin1(page)) << button;
     }
+    EXPECT_TRUE(m_opened.isEmpty()); // no browser needed
 }
 
 TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
@@ -606,7 +608,8 @@ TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
     keys(Qt::Key_Delete);
     EXPECT_EQ(phrases(), (QStringList{QStringLiteral("A+"), QStringLiteral("An+")}));
     keys(Qt::Key_L); // the help of the part in view
-    EXPECT_EQ(m_opened, QStringList{QStringLiteral("PrefsHow.html")});
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("PrefsHow.html"));
+    QApplication::setActiveWindow(window());
 
     // Elsewhere in the window, a row out of sight is not deleted.
     outlet<QTabWidget>("sections")->setCurrentIndex(0);
@@ -614,5 +617,5 @@ TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
     keys(Qt::Key_Delete);
     EXPECT_EQ(phrases().size(), 2);
     keys(Qt::Key_L);
-    EXPECT_EQ(m_opened.last(), QStringLiteral("PrefsWhat.html"));
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("PrefsWhat.html"));
 }

@@ -4,8 +4,10 @@
 #include "BookmarkXml.h"
 
 #include "bookmarks/BookmarksFile.h"
+#include "platform/Help.h"
 #include "sort/SortChanges.h"
 #include "ui/DupesController.h"
+#include "ui/HelpController.h"
 #include "ui/PrefsWindowController.h"
 #include "ui/PreviewController.h"
 #include "ui/WelcomeController.h"
@@ -21,6 +23,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -82,10 +85,10 @@ protected:
     }
     QMenuBar *menuBar() const { return results()->findChild<QMenuBar *>(); }
     // A key as the user types it into the results window.
-    void type(int key)
+    void type(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
         QApplication::setActiveWindow(results());
-        QTest::keyClick(results(), static_cast<Qt::Key>(key), Qt::ControlModifier);
+        QTest::keyClick(results(), static_cast<Qt::Key>(key), modifiers);
     }
 };
 
@@ -290,4 +293,33 @@ TEST_F(ResultsFlow, CountsUseTheLocalesThousandsSeparators)
     m_app->analyze();
     QLocale::setDefault(QLocale::c());
     EXPECT_TRUE(report().contains(QStringLiteral("You have 1,200 bookmarks."))) << report().toStdString();
+}
+
+// Help opens the book in the application's own window, with no browser registered at all:
+// F1, links between the pages, and the browser only for addresses outside the book. The web
+// item waits for a web page.
+TEST_F(ResultsFlow, HelpWorksWithoutABrowser)
+{
+    launchWithoutSorting();
+    ASSERT_FALSE(menuBar()->findChild<QAction *>(QStringLiteral("menuItem%1").arg(kTagWebPage)));
+    type(Qt::Key_F1, Qt::NoModifier);
+    ASSERT_TRUE(helpController->isVisible());
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("index.html"));
+    auto *browser = helpController->window()->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Tidybook keeps your Safari bookmarks in order")));
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("Preferences.html")));
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("Preferences.html"));
+    helpController->window()->findChild<QPushButton *>(QStringLiteral("buttonBack"))->click();
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("index.html"));
+
+    QList<QUrl> opened;
+    setUrlOpener([&opened](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("https://www.example.org/")));
+    setUrlOpener(nullptr);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.example.org/"))});
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("index.html"));
 }
