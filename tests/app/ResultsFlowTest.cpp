@@ -17,6 +17,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -322,4 +325,43 @@ TEST_F(ResultsFlow, HelpWorksWithoutABrowser)
     setUrlOpener(nullptr);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://www.example.org/"))});
     EXPECT_EQ(helpController->currentPage(), QStringLiteral("index.html"));
+}
+
+// A frame remembered partly off the screen (a larger screen before) comes back on it; a window
+// closed and shown again is where it was, whoever closed it.
+TEST_F(ResultsFlow, WindowsReopenWhereTheyWereWithinTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        QWidget elsewhere;
+        elsewhere.setGeometry(available.right() - 200, available.bottom() - 100, 560, 300);
+        QSettings().setValue(QStringLiteral("frames/windowResults"), elsewhere.saveGeometry());
+    }
+    launchWithoutSorting();
+    ASSERT_TRUE(resultsVisible());
+    const QRect r = results()->geometry();
+    EXPECT_TRUE(available.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                                       << available.width() << "x" << available.height();
+
+    results()->setGeometry(QRect(available.topLeft() + QPoint(40, 60), QSize(600, 320)));
+    const QRect whereResults = results()->geometry();
+    m_app->analyze();
+    m_app->fixDupes();
+    ASSERT_TRUE(dupesController->isVisible());
+    dupesController->window()->close(); // the close box
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(resultsVisible());
+    EXPECT_EQ(results()->geometry(), whereResults);
+
+    m_app->goToEditPrefs();
+    QWidget *prefs = prefsWindowController->window();
+    prefs->setGeometry(QRect(available.topLeft() + QPoint(70, 30), prefs->size()));
+    QCoreApplication::processEvents();
+    const QRect wherePrefs = prefs->geometry();
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(prefs, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        m_app->goToEditPrefs();
+        EXPECT_EQ(prefs->geometry(), wherePrefs) << i;
+    }
 }
