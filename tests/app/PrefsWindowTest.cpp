@@ -619,3 +619,14 @@ TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
     keys(Qt::Key_L);
     EXPECT_EQ(helpController->currentPage(), QStringLiteral("PrefsWhat.html"));
 }
+
+// A taller window gives the phrase table the height it gains.
+TEST_F(PrefsWindow, ThePhraseTableUsesTheHeightItHas)
+{
+    outlet<QTabWidget>("sections")->setCurrentWidget(outlet<QWidget>("howTab"));
+    QCoreApplication::processEvents();
+    const int before = table()->height();
+    window()->resize(window()->width(), window()->height() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(table()->height(), before + 190) << before << " -> " << table()->height();
+}
