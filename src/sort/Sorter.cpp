@@ -183,7 +183,9 @@ void visit(XmlNode node, int level, const Pass &pass)
         const WalkFailures before = WalkFailures::now();
         TargetString t = GetTargetString(c, gSortBy);
         const WalkFailures failures = WalkFailures::now() - before;
-        const bool skipped = t.isFolder && t.text
+        // Only a folder is left out. An item list answers with its first item's name: were it
+        // tested too, one marked folder at the head of a list would freeze the whole list.
+        const bool skipped = t.isFolder && t.text && !isArray(c)
                              && ((level == 3 && (*t.text == kTheString_BookmarksBar || *t.text == kTheString_BookmarksMenu))
                                  || t.text->endsWith(kSuffixMarkingDoNotSort));
         if (!skipped && c.firstChild() && pass.marks.mustEnter(c, level + 1, pass.high))

@@ -84,7 +84,8 @@ void SortBookmarksTree(XmlNode root, SortReport *report = nullptr);
 
 // One pass below the lineage's last node, which is at level: sorts the children of every "array"
 // node whose level lies in low..high, deepest lists first; does not enter a folder whose name ends
-// with kSuffixMarkingDoNotSort, nor, at level 3, the collections "BookmarksBar" and "BookmarksMenu".
+// with kSuffixMarkingDoNotSort (its contents keep their order; the folder itself is sorted among
+// its siblings), nor, at level 3, the collections "BookmarksBar" and "BookmarksMenu".
 void SortXMLTreeOfBookmarks(Lineage lineage, int level, int low, int high, SortReport *report = nullptr);
 
 // Searches, depth-first in document order and down to six levels below the lineage's last node,

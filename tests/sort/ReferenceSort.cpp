@@ -25,7 +25,7 @@ void sortXmlTree(std::vector<XmlNode> lineage, int level, int low, int high)
     while (lineage.back()) {
         const XmlNode c = lineage.back();
         const TargetString t = GetTargetString(c, gSortBy);
-        const bool skipped = t.isFolder && t.text
+        const bool skipped = t.isFolder && t.text && c.string() != "array"
                              && ((level == 3 && (*t.text == QLatin1String("BookmarksBar") || *t.text == QLatin1String("BookmarksMenu")))
                                  || t.text->endsWith(QLatin1String("(*)")));
         if (!skipped)

@@ -154,7 +154,6 @@ TEST_F(SortTest, EachPassSortsOnlyTheNestLevelsOfItsWindow)
 
 TEST_F(SortTest, FoldersMarkedDoNotSortKeepTheirInsidesButTakeTheirPlace)
 {
-    // (The bar's own first item is not marked: see the last case.)
     load(bookmarksFile({fd("BookmarksBar", {fd("Play (*) ", {bm("zz"), bm("aa")}),
                                             fd("Work (*)", {bm("zz"), fd("Deep", {bm("zz"), bm("aa")}), bm("aa")}),
                                             fd("Fun (+)", {bm("zz"), bm("aa")}),
@@ -167,12 +166,37 @@ TEST_F(SortTest, FoldersMarkedDoNotSortKeepTheirInsidesButTakeTheirPlace)
         {s("BookmarksBar/Work (*)/Deep"), {s("zz"), s("aa")}},
         {s("BookmarksBar/Play (*) "), {s("aa"), s("zz")}}, // the marker must end the name
         {s("BookmarksBar/Fun (+)"), {s("aa"), s("zz")}},
-        // A list whose first item is a marked folder is left alone, with all below it.
-        {s("BookmarksBar/Keep"), {s("Old (*)"), s("zz"), s("aa"), s("Inner")}},
-        {s("BookmarksBar/Keep/Inner"), {s("zz"), s("aa")}},
+        // A marked folder at the head of a list keeps only its own contents: the list and the
+        // other folders in it are sorted.
+        {s("BookmarksBar/Keep"), {s("aa"), s("Inner"), s("Old (*)"), s("zz")}},
+        {s("BookmarksBar/Keep/Old (*)"), {s("zz"), s("aa")}},
+        {s("BookmarksBar/Keep/Inner"), {s("aa"), s("zz")}},
     };
     for (const auto &[path, order] : expected)
         EXPECT_EQ(names(path), order) << path.toStdString();
+}
+
+TEST_F(SortTest, AMarkedFolderThatSortsFirstDoesNotFreezeItsList)
+{
+    // The sort itself puts the marked folder at the head of the bar...
+    load(bookmarksFile({fd("BookmarksBar", {bm("zz"), fd("News", {bm("zz"), bm("aa")}), fd("Archive (*)", {bm("zz"), bm("aa")})})}));
+    SortBookmarksTree(root());
+    ASSERT_EQ(names(QStringLiteral("BookmarksBar")), QStringList({s("Archive (*)"), s("News"), s("zz")}));
+
+    // ...and afterwards a bookmark added at the end, and one added to a folder, are still sorted
+    // in; only the marked folder's own list keeps its order. The same for a marked collection at
+    // the head of the list of collections.
+    load(bookmarksFile({fd("Archive (*)", {bm("zz"), bm("aa")}), fd("BookmarksMenu", {}),
+                        fd("BookmarksBar", {fd("Archive (*)", {bm("zz"), bm("aa")}), fd("News", {bm("zz"), bm("aa")}), bm("zz"),
+                                            bm("alpha")})}));
+    SortReport report;
+    SortBookmarksTree(root(), &report);
+    EXPECT_EQ(names(QStringLiteral("BookmarksBar")), QStringList({s("alpha"), s("Archive (*)"), s("News"), s("zz")}));
+    EXPECT_EQ(names(QStringLiteral("BookmarksBar/News")), QStringList({s("aa"), s("zz")}));
+    EXPECT_EQ(names(QStringLiteral("BookmarksBar/Archive (*)")), QStringList({s("zz"), s("aa")}));
+    EXPECT_EQ(names(QString()), QStringList({s("Archive (*)"), s("BookmarksBar"), s("BookmarksMenu")}));
+    EXPECT_EQ(names(QStringLiteral("Archive (*)")), QStringList({s("zz"), s("aa")}));
+    EXPECT_EQ(report.listsChanged(), 3);
 }
 
 TEST_F(SortTest, TheBarPassDoesNotEnterAFolderNamedLikeACollectionAtNestLevelTwo)
