@@ -28,7 +28,7 @@ int CompareBranches(XmlNode a, XmlNode b, void *)
 
 int CompareByDomainHostPath(const QString &s1, const QString &s2)
 {
-    return compareAddressKeys(addressKey(s1), s1, addressKey(s2), s2);
+    return compareAddressKeys(addressKey(s1, gSortNumbersByValue), s1, addressKey(s2, gSortNumbersByValue), s2);
 }
 
 QString RemakeStringWithIgnoredPrefixesFilteredOut(const QString &s)
@@ -147,8 +147,7 @@ void sortItemList(XmlNode list, std::vector<ChildWalk> &children, const Pass &pa
     }
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
-    // The comparison is not a strict weak ordering (an item without a key equals everything), so
-    // only a sort that stays in bounds with any answers will do.
+    // Stable: items that compare equal keep their order, so a sorted list stays as it is.
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
         const SortKey &a = keys[i];
         const SortKey &b = keys[j];

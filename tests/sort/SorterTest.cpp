@@ -269,6 +269,41 @@ TEST_F(SortTest, ListsOfKeylessItemsAndBadAddressesSortLikeThePlainComparison)
     }
 }
 
+TEST_F(SortTest, SortingASortedFileMovesNothingUnderEverySetting)
+{
+    // Items without keys, addresses that fail, equal keys in other cases: a second sort finds
+    // every list in order, whatever the settings.
+    const QByteArray file = sorttest::roughFile(3, 800);
+    gIgnoredPrefixes = {QStringLiteral("The "), QStringLiteral("A ")};
+    test::LogCapture quiet(0);
+    for (const int by : {kSortByTitle, kSortByURL, kSortByDomainHostPath}) {
+        for (const bool atTop : {false, true}) {
+            for (const bool filter : {false, true}) {
+                for (const int compare : {0, 1, 2, 3}) {
+                    SCOPED_TRACE(testing::Message() << "by " << by << ", folders at top " << atTop << ", filtering "
+                                                    << filter << ", numbers " << (compare & 1) << ", language "
+                                                    << (compare >> 1));
+                    gSortBy = by;
+                    gPutFoldersAtTop = atTop;
+                    gFilterIgnoredPrefixes = filter;
+                    gSortNumbersByValue = compare & 1;
+                    gSortByLanguage = compare & 2;
+                    load(file);
+                    SortReport first;
+                    SortBookmarksTree(root(), &first);
+                    ASSERT_GT(first.itemsMoved(), 0);
+                    const QByteArray sorted = tree().toXml();
+                    SortReport again;
+                    SortBookmarksTree(root(), &again);
+                    EXPECT_EQ(again.itemsMoved(), 0);
+                    EXPECT_EQ(again.listsChanged(), 0);
+                    EXPECT_TRUE(tree().toXml() == sorted); // (not EXPECT_EQ: no tree in the failure text)
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SortTest, ReportsListsSortedAndItemsMovedAndShowsProgress)
 {
     load(bookmarksFile({fd("BookmarksBar", {bm("b"), fd("F", {bm("a"), bm("b")}), bm("a")}), fd("BookmarksMenu", {bm("c"), bm("b"), bm("a")})}));
