@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tidybook {
 
 FoldedText caseFolded(QStringView text) { return caseFoldedText(text); }
@@ -19,37 +21,53 @@ int compareFolded(std::u32string_view a, std::u32string_view b)
     return (c > 0) - (c < 0);
 }
 
-FoldedText withNumbersByValue(std::u32string_view folded)
+FoldedText withNumbersByValue(FoldedText folded)
 {
     // Each run becomes '0' (so that it meets other characters where its digits would), one more
     // than the number of its significant digits, and those digits: as units of a plain
     // comparison, fewer digits go first, then the smaller value. A '0' in the result always
-    // starts a run, so two runs always meet unit by unit. After the whole text, a unit below every
-    // other, then the number of leading zeros of each run: texts equal but for them compare by the
-    // first run whose zeros differ, fewer first.
-    FoldedText out;
-    FoldedText zeros;
-    out.reserve(folded.size() + 8);
+    // starts a run, so two runs always meet unit by unit. When a run has leading zeros, a unit
+    // below every other follows the whole text, then the number of leading zeros of each run:
+    // texts equal but for them compare by the first run whose zeros differ, fewer first (no
+    // zeros at all compares as zeros that are all 0).
     const auto isDigit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    if (std::none_of(folded.cbegin(), folded.cend(), isDigit))
+        return folded;
+    FoldedText out;
+    out.reserve(folded.size() + 16);
+    bool anyZeros = false;
     for (size_t i = 0; i < folded.size();) {
-        if (!isDigit(folded[i])) {
-            out += folded[i++];
-            continue;
-        }
         size_t start = i;
+        while (i < folded.size() && !isDigit(folded[i]))
+            ++i;
+        out.append(folded, start, i - start);
+        if (i == folded.size())
+            break;
+        start = i;
         while (i < folded.size() && folded[i] == U'0')
             ++i;
-        zeros += static_cast<char32_t>(i - start);
+        anyZeros = anyZeros || i > start;
         start = i;
         while (i < folded.size() && isDigit(folded[i]))
             ++i;
         out += U'0';
         out += static_cast<char32_t>(i - start + 1);
-        out.append(folded.substr(start, i - start));
+        out.append(folded, start, i - start);
     }
-    if (!zeros.empty()) {
+    if (anyZeros) {
         out += U'\0';
-        out += zeros;
+        for (size_t i = 0; i < folded.size();) {
+            if (!isDigit(folded[i])) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            while (i < folded.size() && folded[i] == U'0')
+                ++i;
+            out += static_cast<char32_t>(i - start);
+            while (i < folded.size() && isDigit(folded[i]))
+                ++i;
+        }
     }
     return out;
 }
@@ -112,7 +130,7 @@ namespace {
 FoldedText textKey(QStringView text, bool numbersByValue)
 {
     FoldedText folded = caseFolded(text);
-    return numbersByValue ? withNumbersByValue(folded) : folded;
+    return numbersByValue ? withNumbersByValue(std::move(folded)) : folded;
 }
 
 } // namespace
@@ -225,7 +243,7 @@ SortKey makeSortKey(const TargetString &target, const CompareSettings &settings,
     }
     key.folded = settings.filterIgnoredPrefixes ? filter.filteredAndFolded(key.text) : caseFolded(key.text);
     if (settings.numbersByValue)
-        key.folded = withNumbersByValue(key.folded);
+        key.folded = withNumbersByValue(std::move(key.folded));
     return key;
 }
 

@@ -39,7 +39,7 @@ int compareFolded(std::u32string_view a, std::u32string_view b);
 // compare by the first run whose zeros differ, fewer first ("7" < "07", "07a" < "7b"). Everything
 // else compares as in the folded text itself: a run sorts where its digits sort among other
 // characters.
-FoldedText withNumbersByValue(std::u32string_view folded);
+FoldedText withNumbersByValue(FoldedText folded);
 
 // The ignored phrases, prepared once for many texts: removing them gives what
 // RemakeStringWithIgnoredPrefixesFilteredOut gives, but skips a phrase when the folded text
