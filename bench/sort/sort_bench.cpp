@@ -1,6 +1,8 @@
 // The sort step on generated Safari-shaped files: the keyed sort at 100,000 and 1,000,000
-// bookmarks in each order, the parse of the same file for comparison, and the keyed sort against
-// the plain comparison (keys walked and parsed on every comparison) at 20,000 bookmarks.
+// bookmarks in each order, the parse of the same file for comparison, the keyed sort against
+// the plain comparison (keys walked and parsed on every comparison) at 20,000 bookmarks, and the
+// keyed sort at 100,000 bookmarks with numbers by value and the language's order, alone and
+// together.
 #include "ReferenceSort.h"
 
 #include "bookmarks/BookmarkWalk.h"
@@ -63,6 +65,15 @@ void BM_KeyedSort(benchmark::State &state)
     sortFreshTrees(state, static_cast<int>(state.range(0)), [](XmlNode root) { SortBookmarksTree(root); });
 }
 
+// compare: 0 as by default, 1 numbers by value, 2 the language's order, 3 both.
+void BM_KeyedSortComparing(benchmark::State &state)
+{
+    useSettings(static_cast<int>(state.range(1)));
+    gSortNumbersByValue = state.range(2) & 1;
+    gSortByLanguage = state.range(2) & 2;
+    sortFreshTrees(state, static_cast<int>(state.range(0)), [](XmlNode root) { SortBookmarksTree(root); });
+}
+
 void BM_PlainSort(benchmark::State &state)
 {
     useSettings(static_cast<int>(state.range(1)));
@@ -75,6 +86,10 @@ BENCHMARK(BM_Parse)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 BENCHMARK(BM_KeyedSort)
     ->ArgNames({"bookmarks", "by"})
     ->ArgsProduct({{20000, 100000, 1000000}, {0, 1, 2}}) // by title, address, domain
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedSortComparing)
+    ->ArgNames({"bookmarks", "by", "compare"})
+    ->ArgsProduct({{100000}, {0, 1}, {0, 1, 2, 3}}) // by title, address; as by default, numbers, language, both
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSort)
     ->ArgNames({"bookmarks", "by"})

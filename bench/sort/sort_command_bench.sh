@@ -21,9 +21,22 @@ for count in $counts; do
         "'$build/Tidybook' sort --file '$work/file.plist'" \
         --command-name "sort $count by domain, dry run" \
         --prepare "cp '$work/unsorted-$count.plist' '$work/file.plist'" \
-        "'$build/Tidybook' sort --file '$work/file.plist' --dry-run --set keySortBy=2"
+        "'$build/Tidybook' sort --file '$work/file.plist' --dry-run --set keySortBy=2" \
+        --command-name "sort $count with numbers by value (unsorted file: read, sort, write)" \
+        --prepare "cp '$work/unsorted-$count.plist' '$work/file.plist'; rm -rf '$HOME/.local/share'" \
+        "'$build/Tidybook' sort --file '$work/file.plist' --set sortNumbersByValue=true" \
+        --command-name "sort $count in the language's order (unsorted file: read, sort, write)" \
+        --prepare "cp '$work/unsorted-$count.plist' '$work/file.plist'; rm -rf '$HOME/.local/share'" \
+        "'$build/Tidybook' sort --file '$work/file.plist' --set sortByLanguage=true" \
+        --command-name "sort $count with both (unsorted file: read, sort, write)" \
+        --prepare "cp '$work/unsorted-$count.plist' '$work/file.plist'; rm -rf '$HOME/.local/share'" \
+        "'$build/Tidybook' sort --file '$work/file.plist' --set sortNumbersByValue=true --set sortByLanguage=true"
     cat "$work/result-$count.md"
-    # One run's own breakdown of the time.
-    cp "$work/unsorted-$count.plist" "$work/file.plist"
-    "$build/Tidybook" sort --file "$work/file.plist" | grep 'time:'
+    # One run's own breakdown of the time (read and write are the plain parse-and-save), by default,
+    # then with numbers by value and the language's order.
+    for settings in "" "--set sortNumbersByValue=true --set sortByLanguage=true"; do
+        cp "$work/unsorted-$count.plist" "$work/file.plist"
+        # shellcheck disable=SC2086 # the settings are words
+        "$build/Tidybook" sort --file "$work/file.plist" $settings | grep 'time:'
+    done
 done

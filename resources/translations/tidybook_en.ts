@@ -584,6 +584,26 @@ You have</translation>
         <translation>Titles:</translation>
     </message>
     <message>
+        <source>Compare:</source>
+        <translation>Compare:</translation>
+    </message>
+    <message>
+        <source>Numbers by their value (9 before 10)</source>
+        <translation>Numbers by their value (9 before 10)</translation>
+    </message>
+    <message>
+        <source>Letters in the order of my language (É beside E)</source>
+        <translation>Letters in the order of my language (É beside E)</translation>
+    </message>
+    <message>
+        <source>sortNumbersByValue help</source>
+        <translation>A run of digits counts as the number it makes, in titles and in addresses: Chapter 2, Chapter 9, Chapter 10. Otherwise texts compare character by character, and Chapter 10 comes before Chapter 2.</translation>
+    </message>
+    <message>
+        <source>sortByLanguage help</source>
+        <translation>Titles and folder names follow the alphabetical rules of the language your system is set to: Émile sorts beside Emile, and invisible characters do not count. Otherwise letters compare by their character codes, and Émile comes after Zoe.</translation>
+    </message>
+    <message>
         <source>Ignore these words at the start:</source>
         <translation>Ignore these words at the start:</translation>
     </message>

@@ -140,6 +140,8 @@ std::vector<PrefsController::Setting> PrefsController::settings()
         {keyPutFoldersAtTop, T::Bool, &gPutFoldersAtTop, nullptr, nullptr, false},
         {keyIgnoreDupesInDifferentCollections, T::Bool, &gIgnoreDupesInDifferentCollections, nullptr, nullptr, false},
         {keyFilterIgnoredPrefixes, T::Bool, &gFilterIgnoredPrefixes, nullptr, nullptr, true},
+        {keySortNumbersByValue, T::Bool, &gSortNumbersByValue, nullptr, nullptr, false, false, true},
+        {keySortByLanguage, T::Bool, &gSortByLanguage, nullptr, nullptr, false, false, true},
         {keyBarMin, T::Int, nullptr, &gBookmarksBarMinLevel, nullptr, 0},
         {keyMenuMin, T::Int, nullptr, &gBookmarksMenuMinLevel, nullptr, 0},
         {keyOthersMin, T::Int, nullptr, &gBookmarksOthersMinLevel, nullptr, 0},
@@ -369,6 +371,8 @@ bool PrefsController::readEachPref(ReadSchedule schedule)
         m_unreadablePrefs << s.key;
         GVLog(3, "The stored value of \"%@\" is not %@; it counts as missing.\n", s.key, typeName(s.type));
     };
+    // A setting younger than the store that lacks it takes its default without counting as missing.
+    const auto quietlyMissing = [this](const Setting &s) { return s.missingMeansDefault && !m_store->contains(s.key); };
 
     for (const Setting &s : settings()) {
         if (s.type != SettingType::StringList)
@@ -407,14 +411,14 @@ bool PrefsController::readEachPref(ReadSchedule schedule)
                 }
             } else {
                 *s.intValue = s.defaultValue.toInt();
-                found = false;
+                found = found && quietlyMissing(s);
             }
         } else {
             bool value = false;
             ok = getBooleanPref(value, s.key);
             *s.boolValue = ok ? value : s.defaultValue.toBool();
             if (!ok)
-                found = false;
+                found = found && quietlyMissing(s);
         }
         if (!ok && m_store->contains(s.key))
             noteUnreadable(s);

@@ -65,6 +65,8 @@ public:
     const QString keyPutFoldersAtTop = QStringLiteral("keyPutFoldersAtTop");
     const QString keyIgnoreDupesInDifferentCollections = QStringLiteral("keyIgnoreDupesInDifferentCollections");
     const QString keyFilterIgnoredPrefixes = QStringLiteral("keyFilterIgnoredPrefixes");
+    const QString keySortNumbersByValue = QStringLiteral("sortNumbersByValue");
+    const QString keySortByLanguage = QStringLiteral("sortByLanguage");
     const QString keyBarMin = QStringLiteral("barMin");
     const QString keyMenuMin = QStringLiteral("menuMin");
     const QString keyOthersMin = QStringLiteral("othersMin");
@@ -101,7 +103,9 @@ public:
     // that is missing or holds a value of another type gets its default, except that a missing
     // phrase list leaves gIgnoredPrefixes as it was, and a missing verbosity counts as missing
     // only in a store saved by version 3.9 or later (earlier ones kept it in their crontab
-    // line, from which it is then read). Never fails otherwise.
+    // line, from which it is then read), and that a missing setting added after stores were
+    // first written (Setting::missingMeansDefault) quietly takes its default. Never fails
+    // otherwise.
     bool readEachPref(ReadSchedule schedule = ReadSchedule::FromCrontab);
     // The keys that the last readEachPref found holding a value of the wrong type.
     QStringList unreadablePrefs() const { return m_unreadablePrefs; }
@@ -193,6 +197,9 @@ public:
         QStringList *listValue = nullptr;
         QVariant defaultValue;
         bool inCrontab = false;
+        // A setting that stores saved before it existed do not hold: its absence is no missing
+        // preference (a value of the wrong type still is).
+        bool missingMeansDefault = false;
     };
     std::vector<Setting> settings();
 

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QSettings>
 
 namespace tidybook
@@ -29,8 +30,9 @@ QStringList PrefsController::orderSettingKeys() const
 {
     // The "all" flags and sortEverything act only through the level and "sort this" settings
     // below (the consistency rules), so they are not listed themselves.
-    return {keySortBy, keyPutFoldersAtTop, keyFilterIgnoredPrefixes, keyIgnoredPrefixes, keyBarMin, keyMenuMin,
-        keyOthersMin, keySortCollectionsTop, keySortBar, keySortMenu, keySortOthers};
+    return {keySortBy, keyPutFoldersAtTop, keyFilterIgnoredPrefixes, keyIgnoredPrefixes, keySortNumbersByValue,
+        keySortByLanguage, keyBarMin, keyMenuMin, keyOthersMin, keySortCollectionsTop, keySortBar, keySortMenu,
+        keySortOthers};
 }
 
 QByteArray PrefsController::orderSettingsDigest()
@@ -50,6 +52,9 @@ QByteArray PrefsController::orderSettingsDigest()
         if (!value.isNull())
             text += s.key.toUtf8() + '=' + value + '\n';
     }
+    // The order of the user's language changes with the language.
+    if (gSortByLanguage)
+        text += "collation=" + QLocale().collation().name().toUtf8() + '\n';
     return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
 }
 

@@ -8,6 +8,8 @@ int gSortBy = 0;
 bool gPutFoldersAtTop = false;
 bool gIgnoreDupesInDifferentCollections = false;
 bool gFilterIgnoredPrefixes = true;
+bool gSortNumbersByValue = false;
+bool gSortByLanguage = false;
 int gBookmarksBarMinLevel = 1;
 int gBookmarksMenuMinLevel = 1;
 int gBookmarksOthersMinLevel = 1;
@@ -39,6 +41,8 @@ void resetSettingsForTesting()
     gPutFoldersAtTop = false;
     gIgnoreDupesInDifferentCollections = false;
     gFilterIgnoredPrefixes = true;
+    gSortNumbersByValue = false;
+    gSortByLanguage = false;
     gBookmarksBarMinLevel = gBookmarksMenuMinLevel = gBookmarksOthersMinLevel = 1;
     gBookmarksBarMaxLevel = gBookmarksMenuMaxLevel = gBookmarksOthersMaxLevel = kMaxNestLevel;
     gSortCollectionsTop = gSortBookmarksBar = gSortBookmarksMenu = gSortBookmarksOthers = true;

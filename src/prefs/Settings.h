@@ -12,6 +12,8 @@ extern int gSortBy;                              // a SortBy: kSortByTitle, kSor
 extern bool gPutFoldersAtTop;
 extern bool gIgnoreDupesInDifferentCollections;
 extern bool gFilterIgnoredPrefixes;
+extern bool gSortNumbersByValue;                 // runs of digits compare by their value
+extern bool gSortByLanguage;                     // titles compare by the collation of the user's language
 extern int gBookmarksBarMinLevel;
 extern int gBookmarksMenuMinLevel;
 extern int gBookmarksOthersMinLevel;

@@ -28,7 +28,7 @@ int CompareBranches(XmlNode a, XmlNode b, void *)
 
 int CompareByDomainHostPath(const QString &s1, const QString &s2)
 {
-    return compareAddressKeys(addressKey(s1), s1, addressKey(s2), s2);
+    return compareAddressKeys(addressKey(s1, gSortNumbersByValue), s1, addressKey(s2, gSortNumbersByValue), s2);
 }
 
 QString RemakeStringWithIgnoredPrefixesFilteredOut(const QString &s)
@@ -147,8 +147,7 @@ void sortItemList(XmlNode list, std::vector<ChildWalk> &children, const Pass &pa
     }
     std::vector<std::uint32_t> order(count);
     std::iota(order.begin(), order.end(), 0u);
-    // The comparison is not a strict weak ordering (an item without a key equals everything), so
-    // only a sort that stays in bounds with any answers will do.
+    // Stable: items that compare equal keep their order, so a sorted list stays as it is.
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
         const SortKey &a = keys[i];
         const SortKey &b = keys[j];
@@ -183,7 +182,9 @@ void visit(XmlNode node, int level, const Pass &pass)
         const WalkFailures before = WalkFailures::now();
         TargetString t = GetTargetString(c, gSortBy);
         const WalkFailures failures = WalkFailures::now() - before;
-        const bool skipped = t.isFolder && t.text
+        // Only a folder is left out. An item list answers with its first item's name: were it
+        // tested too, one marked folder at the head of a list would freeze the whole list.
+        const bool skipped = t.isFolder && t.text && !isArray(c)
                              && ((level == 3 && (*t.text == kTheString_BookmarksBar || *t.text == kTheString_BookmarksMenu))
                                  || t.text->endsWith(kSuffixMarkingDoNotSort));
         if (!skipped && c.firstChild() && pass.marks.mustEnter(c, level + 1, pass.high))

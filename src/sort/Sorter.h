@@ -22,13 +22,16 @@ extern int gnFailURL;        // an address that does not parse as a URL
 extern int gnFailHost;       // an address without a host
 
 // The order of two items of one list: -1 when a goes first, 0 when they are equal, 1 when a goes
-// after b. Walks both items for their keys (GetTargetString with gSortBy) on every call; the sort
-// passes use precomputed keys with the same answers. context is ignored.
+// after b. An ordering: an item without a key has the empty key, which goes first. Walks both
+// items for their keys (GetTargetString with gSortBy) on every call; the sort passes use
+// precomputed keys with the same answers. context is ignored.
 int CompareBranches(XmlNode a, XmlNode b, void *context = nullptr);
 
 // Two addresses by the labels of their hosts from the last one backwards, then by their paths,
-// case-insensitively; scheme, user, port, query and fragment take no part. An address that does
-// not parse, or has no host, goes first (counted in gnFailURL / gnFailHost, logged at level 4).
+// case-insensitively (the paths' numbers by value with gSortNumbersByValue); scheme, user, port,
+// query and fragment take no part. An address that does not parse, or has no host, goes before
+// one that does (counted in gnFailURL / gnFailHost, logged at level 4); two of them compare by
+// their text, case-insensitively.
 int CompareByDomainHostPath(const QString &s1, const QString &s2);
 
 // The text with every phrase of gIgnoredPrefixes removed, in list order, wherever it occurs,
@@ -84,7 +87,8 @@ void SortBookmarksTree(XmlNode root, SortReport *report = nullptr);
 
 // One pass below the lineage's last node, which is at level: sorts the children of every "array"
 // node whose level lies in low..high, deepest lists first; does not enter a folder whose name ends
-// with kSuffixMarkingDoNotSort, nor, at level 3, the collections "BookmarksBar" and "BookmarksMenu".
+// with kSuffixMarkingDoNotSort (its contents keep their order; the folder itself is sorted among
+// its siblings), nor, at level 3, the collections "BookmarksBar" and "BookmarksMenu".
 void SortXMLTreeOfBookmarks(Lineage lineage, int level, int low, int high, SortReport *report = nullptr);
 
 // Searches, depth-first in document order and down to six levels below the lineage's last node,

@@ -85,6 +85,8 @@ void localizeTexts(QWidget *root)
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         if (!widget->accessibleName().isEmpty())
             widget->setAccessibleName(localizedString(widget->accessibleName()));
+        if (!widget->toolTip().isEmpty())
+            widget->setToolTip(localizedString(widget->toolTip()));
     }
     for (QTabWidget *tabs : root->findChildren<QTabWidget *>()) {
         for (int i = 0; i < tabs->count(); ++i)
@@ -249,6 +251,9 @@ void PrefsWindowController::awakeFromNib()
 {
     Ui::PrefsWindow &ui = *m_ui;
     localizeTexts(window());
+    // The label of the two comparison choices sits at the top of their column: as high as a
+    // choice, its text lines up with the first one's.
+    ui.textCompare->setMinimumHeight(ui.sortNumbersByValueCheckbox->sizeHint().height());
 
     // The radio groups' ids are the values their settings take.
     ui.sortByRadioButtons->setId(ui.sortByTitle, kSortByTitle);
@@ -336,6 +341,8 @@ void PrefsWindowController::awakeFromNib()
     connect(ui.ignorePrefixesCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setFilterIgnoredPrefixesPref);
     connect(ui.checkboxIgnoreDupesInDifferentCollections, &QCheckBox::clicked, this,
             &PrefsWindowController::setIgnoreDupesInDifferentCollectionsPref);
+    connect(ui.sortNumbersByValueCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortNumbersByValuePref);
+    connect(ui.sortByLanguageCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortByLanguagePref);
     connect(ui.sortEverythingRadioButtons, &QButtonGroup::idClicked, this, &PrefsWindowController::setEverything);
     connect(ui.sortCollectionsCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortCollections);
     connect(ui.sortBarCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortBar);
@@ -478,6 +485,8 @@ void PrefsWindowController::updateWindow()
     selectTag(ui.subfoldersAtTopRadioButtons, gPutFoldersAtTop ? kTagOn : kTagOff);
     ui.checkboxIgnoreDupesInDifferentCollections->setChecked(gIgnoreDupesInDifferentCollections);
     ui.ignorePrefixesCheckbox->setChecked(gFilterIgnoredPrefixes);
+    ui.sortNumbersByValueCheckbox->setChecked(gSortNumbersByValue);
+    ui.sortByLanguageCheckbox->setChecked(gSortByLanguage);
 
     const int levels[] = {gBookmarksBarMinLevel, gBookmarksMenuMinLevel, gBookmarksOthersMinLevel};
     for (int which : {kBar, kMenu, kOthers}) {
@@ -618,6 +627,18 @@ void PrefsWindowController::setFilterIgnoredPrefixesPref()
 void PrefsWindowController::setIgnoreDupesInDifferentCollectionsPref()
 {
     gIgnoreDupesInDifferentCollections = m_ui->checkboxIgnoreDupesInDifferentCollections->isChecked();
+}
+
+void PrefsWindowController::setSortNumbersByValuePref()
+{
+    gSortNumbersByValue = m_ui->sortNumbersByValueCheckbox->isChecked();
+    GVLog(5, "Set gSortNumbersByValue to %i", gSortNumbersByValue);
+}
+
+void PrefsWindowController::setSortByLanguagePref()
+{
+    gSortByLanguage = m_ui->sortByLanguageCheckbox->isChecked();
+    GVLog(5, "Set gSortByLanguage to %i", gSortByLanguage);
 }
 
 void PrefsWindowController::setEverything()

@@ -55,6 +55,8 @@ public:
     void setSubfoldersAtTopPref();             // nothing
     void setFilterIgnoredPrefixesPref();       // updateGrayouts
     void setIgnoreDupesInDifferentCollectionsPref(); // nothing
+    void setSortNumbersByValuePref();          // nothing
+    void setSortByLanguagePref();              // nothing
     void setEverything();                      // consistency rules
     void setSortCollections();                 // updateGrayouts
     void setSortBar();                         // updateGrayouts

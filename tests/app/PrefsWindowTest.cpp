@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -256,6 +257,49 @@ TEST_F(PrefsWindow, PhraseEditsSurviveEveryOtherControlAndAreSaved)
     outlet("buttonSave")->click();
     EXPECT_EQ(stored(m_prefs->keyIgnoredPrefixes).toStringList(),
               (QStringList{QStringLiteral("The "), QStringLiteral("Das "), QStringLiteral("Le ")}));
+}
+
+TEST_F(PrefsWindow, NumbersAndLettersAreChosenBesideTheSortCriterionWithTheirHelpAndSaved)
+{
+    QCheckBox *numbers = checkbox("sortNumbersByValueCheckbox");
+    QCheckBox *language = checkbox("sortByLanguageCheckbox");
+    // In the How tab's slot beside the sort criterion, with a help text of their own.
+    const auto *how = outlet<QWidget>("howTab")->findChild<QGridLayout *>(QStringLiteral("howLayout"));
+    ASSERT_NE(how, nullptr);
+    const QLayout *slot = how->itemAtPosition(6, 1)->layout();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->objectName(), QStringLiteral("howCompareLayout"));
+    EXPECT_GE(slot->indexOf(numbers), 0);
+    EXPECT_GE(slot->indexOf(language), 0);
+    for (QCheckBox *box : {numbers, language}) {
+        EXPECT_TRUE(box->toolTip().contains(QStringLiteral("Otherwise"))) << box->toolTip().toStdString();
+        EXPECT_TRUE(box->isEnabled());
+    }
+    EXPECT_FALSE(numbers->isChecked());
+    EXPECT_FALSE(language->isChecked());
+
+    // A click acts at once; every sort criterion leaves them to the user.
+    language->click();
+    EXPECT_TRUE(gSortByLanguage);
+    numbers->click();
+    EXPECT_TRUE(gSortNumbersByValue);
+    choose("sortByRadioButtons", kSortByDomainHostPath);
+    EXPECT_TRUE(numbers->isChecked() && numbers->isEnabled());
+    EXPECT_TRUE(language->isChecked() && language->isEnabled());
+    numbers->click();
+    EXPECT_FALSE(gSortNumbersByValue);
+
+    outlet("buttonSave")->click();
+    EXPECT_FALSE(stored(m_prefs->keySortNumbersByValue).toBool());
+    EXPECT_TRUE(stored(m_prefs->keySortByLanguage).toBool());
+    EXPECT_TRUE(m_prefs->prefsChangedAfterLastSort()); // the next sort sorts
+
+    // The window shows what the settings hold when it opens.
+    gSortNumbersByValue = true;
+    gSortByLanguage = false;
+    open();
+    EXPECT_TRUE(numbers->isChecked());
+    EXPECT_FALSE(language->isChecked());
 }
 
 TEST_F(PrefsWindow, SortingEverythingSetsAndLocksEveryCollectionChoice)

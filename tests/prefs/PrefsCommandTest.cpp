@@ -61,7 +61,9 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
                                  QStringLiteral("autoSortHour=6"), QStringLiteral("--set"),
                                  QStringLiteral("autoSortMinute=5"), QStringLiteral("--set"),
                                  QStringLiteral("autoSortVerbosity=4"), QStringLiteral("--set"),
-                                 QStringLiteral("analyze=false"), QStringLiteral("--save")},
+                                 QStringLiteral("analyze=false"), QStringLiteral("--set"),
+                                 QStringLiteral("sortNumbersByValue=yes"), QStringLiteral("--set"),
+                                 QStringLiteral("sortByLanguage=on"), QStringLiteral("--save")},
                                 &out, &err),
               0)
         << err.toStdString();
@@ -73,6 +75,8 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
     EXPECT_FALSE(json.value(QStringLiteral("keyFilterIgnoredPrefixes")).toBool());
     EXPECT_TRUE(json.value(QStringLiteral("analyze")).toBool()) << "forced on by the schedule's verbosity";
     EXPECT_EQ(json.value(QStringLiteral("ignoredPrefixes")).toArray(), QJsonArray{QStringLiteral("Only ")});
+    EXPECT_TRUE(json.value(QStringLiteral("sortNumbersByValue")).toBool());
+    EXPECT_TRUE(json.value(QStringLiteral("sortByLanguage")).toBool());
     EXPECT_TRUE(json.value(QStringLiteral("autoSort")).toBool());
     EXPECT_EQ(json.value(QStringLiteral("autoSortHour")).toInt(), 6);
     EXPECT_EQ(json.value(QStringLiteral("autoSortMinute")).toInt(), 5);
@@ -92,6 +96,7 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
     EXPECT_EQ(after.value(QStringLiteral("ignoredPrefixes")).toArray(), QJsonArray());
     EXPECT_FALSE(after.value(QStringLiteral("autoSort")).toBool());
     EXPECT_EQ(after.value(QStringLiteral("keySortBy")).toInt(), 2);
+    EXPECT_TRUE(after.value(QStringLiteral("sortByLanguage")).toBool());
     EXPECT_EQ(test::userCrontab(), QByteArray());
 }
 
@@ -105,6 +110,7 @@ TEST_F(PrefsCommand, BadSettingsAreUsageErrorsNamingTheKeyAndStoreNothing)
         {{QStringLiteral("--set"), QStringLiteral("colour=blue"), QStringLiteral("--save")}, "\"colour\""},
         {{QStringLiteral("--set"), QStringLiteral("keySortBy=7"), QStringLiteral("--save")}, "keySortBy"},
         {{QStringLiteral("--set"), QStringLiteral("sortBar=maybe"), QStringLiteral("--save")}, "sortBar"},
+        {{QStringLiteral("--set"), QStringLiteral("sortByLanguage=2"), QStringLiteral("--save")}, "sortByLanguage"},
         {{QStringLiteral("--set"), QStringLiteral("ignoredPrefixes=The"), QStringLiteral("--save")}, "ignoredPrefixes"},
         {{QStringLiteral("--set"), QStringLiteral("keySortBy"), QStringLiteral("--save")}, "KEY=VALUE"},
         {{QStringLiteral("--set")}, "--set needs a value"},

@@ -190,6 +190,29 @@ TEST_F(PrefsStore, MissingVerbosityCountsAsMissingOnlyFromVersionThreePointNine)
     }
 }
 
+TEST_F(PrefsStore, SettingsNewerThanTheStoreTakeTheirDefaultsWithoutCountingAsMissing)
+{
+    // A store written before the numbers and the language's order could be chosen lacks them.
+    PrefsController prefs;
+    storeEveryKey(prefs, {{QStringLiteral("sortNumbersByValue"), QVariant()}, {QStringLiteral("sortByLanguage"), QVariant()}});
+    gSortNumbersByValue = gSortByLanguage = true;
+    EXPECT_TRUE(prefs.readEachPref());
+    EXPECT_FALSE(gSortNumbersByValue);
+    EXPECT_FALSE(gSortByLanguage);
+
+    // Saved, they come back; a value of the wrong type still counts as missing, and is named.
+    gSortNumbersByValue = gSortByLanguage = true;
+    ASSERT_TRUE(prefs.saveToFile());
+    resetSettingsForTesting();
+    EXPECT_TRUE(prefs.readEachPref());
+    EXPECT_TRUE(gSortNumbersByValue && gSortByLanguage);
+    prefs.store().setValue(QStringLiteral("sortByLanguage"), QStringLiteral("maybe"));
+    EXPECT_FALSE(prefs.readEachPref());
+    EXPECT_EQ(prefs.unreadablePrefs(), QStringList{QStringLiteral("sortByLanguage")});
+    EXPECT_FALSE(gSortByLanguage);
+    EXPECT_TRUE(gSortNumbersByValue);
+}
+
 TEST_F(PrefsStore, WrongTypesWrittenByThisProcessCountAsMissing)
 {
     const struct

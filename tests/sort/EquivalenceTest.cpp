@@ -7,67 +7,29 @@
 #include "TestSupport.h"
 
 #include "bookmarks/BookmarkWalk.h"
-#include "generator/BookmarkGenerator.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
 
-#include <QRegularExpression>
-
 #include <functional>
+#include <vector>
 
 using namespace tidybook;
 using sorttest::SortTest;
 
 namespace {
 
-// Replaces every nth match of pattern (counting from the first) with what make returns.
-QString replaceEveryNth(const QString &text, const QString &pattern, int n,
-                        const std::function<QString(const QRegularExpressionMatch &)> &make)
-{
-    QString out;
-    qsizetype from = 0;
-    int count = 0;
-    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (count++ % n != 0)
-            continue;
-        out += QStringView(text).mid(from, m.capturedStart() - from);
-        out += make(m);
-        from = m.capturedEnd();
-    }
-    out += QStringView(text).mid(from);
-    return out;
-}
-
-// A generated file with what real files hold now and then: unreadable and missing titles and
-// addresses, addresses that do not parse, odd schemes, folders marked not to be sorted and a
-// folder named like a collection.
-QByteArray roughFile(std::uint32_t seed, int bookmarks)
-{
-    bench::GeneratorOptions options;
-    options.bookmarks = bookmarks;
-    options.seed = seed;
-    options.duplicateFraction = 0.2;
-    QString text = QString::fromUtf8(bench::generateBookmarksXml(options));
-    const QString title = QStringLiteral("(<key>title</key>\\s*<string>)([^<]*)(</string>)");
-    const QString folderTitle = QStringLiteral("(<key>Title</key>\\s*<string>)([^<]*)(</string>)");
-    const QString address = QStringLiteral("(<key>URLString</key>\\s*<string>)([^<]*)(</string>)");
-    text = replaceEveryNth(text, title, 11, [](const auto &m) { return m.captured(1).append(m.captured(3)); });
-    text = replaceEveryNth(text, QStringLiteral("<key>title</key>"), 29, [](const auto &) { return QStringLiteral("<key>subtitle</key>"); });
-    text = replaceEveryNth(text, address, 7, [](const auto &m) { return m.captured(1).append(QStringLiteral("http://bad host/")).append(m.captured(3)); });
-    text = replaceEveryNth(text, address, 13, [](const auto &m) { return m.captured(1).append(m.captured(2).toUpper()).append(m.captured(3)); });
-    text = replaceEveryNth(text, address, 31, [](const auto &m) { return m.captured(1).append(m.captured(3)); });
-    text = replaceEveryNth(text, QStringLiteral("<key>URLString</key>"), 17, [](const auto &) { return QStringLiteral("<key>URL</key>"); });
-    text = replaceEveryNth(text, folderTitle, 5, [](const auto &m) { return m.captured(1).append(m.captured(2)).append(QStringLiteral(" (*)")).append(m.captured(3)); });
-    text = replaceEveryNth(text, folderTitle, 23, [](const auto &m) { return m.captured(1).append(QStringLiteral("BookmarksBar")).append(m.captured(3)); });
-    return text.toUtf8();
-}
-
 struct Window
 {
     const char *name;
     std::function<void()> apply;
+};
+
+// A window of levels with the two ways of comparing texts that are off by default.
+struct Variant
+{
+    const Window *window;
+    bool numbersByValue;
+    bool byLanguage;
 };
 
 } // namespace
@@ -90,22 +52,32 @@ TEST_F(SortTest, KeyedSortOrdersEveryListAsThePlainComparisonDoes)
              gBookmarksOthersMaxLevel = 1;
          }},
     };
+    // Every window with the first file; numbers by value and the language's order, alone and
+    // together, over every window with the second.
+    const std::vector<Variant> variants[] = {
+        {{&windows[0], false, false}, {&windows[1], false, false}, {&windows[2], false, false}},
+        {{&windows[0], false, false}, {&windows[1], true, false}, {&windows[2], false, true}, {&windows[0], true, true}},
+    };
     const QStringList phrases = {QStringLiteral("The "), QStringLiteral("a "), QStringLiteral("ü"), QStringLiteral("&")};
     int runs = 0;
     int mostFailures[3] = {0, 0, 0}; // title children, urls, hosts: the cases do count failures
     for (const std::uint32_t seed : {1u, 2u}) {
-        const QByteArray file = roughFile(seed, 700);
+        const QByteArray file = sorttest::roughFile(seed, 700);
         for (const int by : {kSortByTitle, kSortByURL, kSortByDomainHostPath}) {
             for (const bool atTop : {false, true}) {
                 for (const bool filter : {false, true}) {
-                    for (const Window &window : windows) {
+                    for (const Variant &variant : variants[seed - 1]) {
+                        const Window &window = *variant.window;
                         SCOPED_TRACE(testing::Message() << "seed " << seed << ", by " << by << ", folders at top " << atTop
-                                                        << ", filtering " << filter << ", " << window.name);
+                                                        << ", filtering " << filter << ", " << window.name << ", numbers "
+                                                        << variant.numbersByValue << ", language " << variant.byLanguage);
                         resetSettingsForTesting();
                         gSortBy = by;
                         gPutFoldersAtTop = atTop;
                         gFilterIgnoredPrefixes = filter;
                         gIgnoredPrefixes = phrases;
+                        gSortNumbersByValue = variant.numbersByValue;
+                        gSortByLanguage = variant.byLanguage;
                         window.apply();
 
                         load(file);
@@ -138,7 +110,7 @@ TEST_F(SortTest, KeyedSortOrdersEveryListAsThePlainComparisonDoes)
             }
         }
     }
-    EXPECT_EQ(runs, 72);
+    EXPECT_EQ(runs, 12 * 7);
     EXPECT_GT(mostFailures[0], 0);
     EXPECT_GT(mostFailures[1], 0);
     EXPECT_GT(mostFailures[2], 0);

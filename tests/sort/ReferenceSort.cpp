@@ -5,6 +5,7 @@
 #include "bookmarks/BookmarkWalk.h"
 #include "platform/Log.h"
 #include "prefs/Settings.h"
+#include "sort/SortKeys.h"
 #include "sort/Sorter.h"
 
 #include <QUrl>
@@ -25,7 +26,7 @@ void sortXmlTree(std::vector<XmlNode> lineage, int level, int low, int high)
     while (lineage.back()) {
         const XmlNode c = lineage.back();
         const TargetString t = GetTargetString(c, gSortBy);
-        const bool skipped = t.isFolder && t.text
+        const bool skipped = t.isFolder && t.text && c.string() != "array"
                              && ((level == 3 && (*t.text == QLatin1String("BookmarksBar") || *t.text == QLatin1String("BookmarksMenu")))
                                  || t.text->endsWith(QLatin1String("(*)")));
         if (!skipped)
@@ -61,24 +62,75 @@ QString filterName(const QString &s)
     return m;
 }
 
-int compareByDomainHostPath(const QString &s1, const QString &s2)
+int compareText(const QString &a, const QString &b)
+{
+    if (!gSortNumbersByValue)
+        return compareIgnoringCase(a, b);
+    // Runs of digits side by side compare by value; any other pair of characters by its folded
+    // value. Texts equal so far go by the first pair of runs whose lengths differ, shorter first.
+    const std::u32string x = caseFoldedText(a);
+    const std::u32string y = caseFoldedText(b);
+    const auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    int zeros = 0;
+    size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        if (!digit(x[i]) || !digit(y[j])) {
+            if (x[i] != y[j])
+                return x[i] < y[j] ? -1 : 1;
+            ++i, ++j;
+            continue;
+        }
+        const size_t runX = i, runY = j;
+        while (i < x.size() && digit(x[i]))
+            ++i;
+        while (j < y.size() && digit(y[j]))
+            ++j;
+        std::u32string_view vx(x.data() + runX, i - runX), vy(y.data() + runY, j - runY);
+        const size_t lengthX = vx.size(), lengthY = vy.size();
+        while (!vx.empty() && vx.front() == U'0')
+            vx.remove_prefix(1);
+        while (!vy.empty() && vy.front() == U'0')
+            vy.remove_prefix(1);
+        if (vx.size() != vy.size())
+            return vx.size() < vy.size() ? -1 : 1;
+        if (const int c = vx.compare(vy))
+            return sign(c);
+        if (zeros == 0 && lengthX != lengthY)
+            zeros = lengthX < lengthY ? -1 : 1;
+    }
+    return i < x.size() ? 1 : j < y.size() ? -1 : zeros;
+}
+
+namespace {
+
+enum class Reading { Parsed, NoURL, NoHost, NotAnAddress };
+
+// NotAnAddress (a folder's name, the empty key) goes with the addresses that fail and is counted
+// in no comparison; Parsed is a reading still to be made.
+int compareAddresses(const QString &s1, Reading r1, const QString &s2, Reading r2)
 {
     const QUrl u1(s1, QUrl::StrictMode);
     const QUrl u2(s2, QUrl::StrictMode);
-    if (!u1.isValid() || !u2.isValid()) {
-        ++gnFailURL;
-        GVLog(4, "Failed to get url for %@\n", !u1.isValid() ? s1 : s2);
-        return !u1.isValid() ? -1 : 1;
+    if (r1 == Reading::Parsed)
+        r1 = !u1.isValid() ? Reading::NoURL : u1.host().isEmpty() ? Reading::NoHost : Reading::Parsed;
+    if (r2 == Reading::Parsed)
+        r2 = !u2.isValid() ? Reading::NoURL : u2.host().isEmpty() ? Reading::NoHost : Reading::Parsed;
+    if (r1 != Reading::Parsed || r2 != Reading::Parsed) {
+        if (r1 != Reading::NotAnAddress && r2 != Reading::NotAnAddress) {
+            if (r1 == Reading::NoURL || r2 == Reading::NoURL) {
+                ++gnFailURL;
+                GVLog(4, "Failed to get url for %@\n", r1 == Reading::NoURL ? s1 : s2);
+            } else {
+                ++gnFailHost;
+                GVLog(4, "Failed to get host for %@\n", r1 == Reading::NoHost ? s1 : s2);
+            }
+        }
+        if (r1 != Reading::Parsed && r2 != Reading::Parsed)
+            return compareText(s1, s2);
+        return r1 != Reading::Parsed ? -1 : 1;
     }
-    const QString h1 = u1.host();
-    const QString h2 = u2.host();
-    if (h1.isEmpty() || h2.isEmpty()) {
-        ++gnFailHost;
-        GVLog(4, "Failed to get host for %@\n", h1.isEmpty() ? s1 : s2);
-        return h1.isEmpty() ? -1 : 1;
-    }
-    const QStringList l1 = h1.split(u'.');
-    const QStringList l2 = h2.split(u'.');
+    const QStringList l1 = u1.host().split(u'.');
+    const QStringList l2 = u2.host().split(u'.');
     qsizetype i1 = l1.size() - 1;
     qsizetype i2 = l2.size() - 1;
     for (; i1 >= 0 && i2 >= 0; --i1, --i2)
@@ -88,7 +140,14 @@ int compareByDomainHostPath(const QString &s1, const QString &s2)
         return 1;
     if (i2 >= 0)
         return -1;
-    return compareIgnoringCase(u1.path(), u2.path());
+    return compareText(u1.path(), u2.path());
+}
+
+} // namespace
+
+int compareByDomainHostPath(const QString &s1, const QString &s2)
+{
+    return compareAddresses(s1, Reading::Parsed, s2, Reading::Parsed);
 }
 
 int compareBranches(XmlNode a, XmlNode b)
@@ -97,13 +156,21 @@ int compareBranches(XmlNode a, XmlNode b)
     const TargetString kb = GetTargetString(b, gSortBy);
     if (ka.isFolder != kb.isFolder && gPutFoldersAtTop)
         return ka.isFolder ? -1 : 1;
-    if (!ka.text || !kb.text)
-        return 0;
-    if (gSortBy == kSortByDomainHostPath && !ka.isFolder)
-        return compareByDomainHostPath(*ka.text, *kb.text);
-    if (gFilterIgnoredPrefixes)
-        return compareIgnoringCase(filterName(*ka.text), filterName(*kb.text));
-    return compareIgnoringCase(*ka.text, *kb.text);
+    // An item without a key has the empty key.
+    const QString ta = ka.text.value_or(QString());
+    const QString tb = kb.text.value_or(QString());
+    if (gSortBy == kSortByDomainHostPath && (!ka.isFolder || !gPutFoldersAtTop)) {
+        const auto reading = [](const TargetString &t) {
+            return t.isFolder || !t.text ? Reading::NotAnAddress : Reading::Parsed;
+        };
+        return compareAddresses(ta, reading(ka), tb, reading(kb));
+    }
+    const QString fa = gFilterIgnoredPrefixes ? filterName(ta) : ta;
+    const QString fb = gFilterIgnoredPrefixes ? filterName(tb) : tb;
+    // Titles and names in the order of the language; addresses never.
+    if (gSortByLanguage && (gSortBy == kSortByTitle || (ka.isFolder && gPutFoldersAtTop)))
+        return sign(languageCollator(gSortNumbersByValue).compare(fa, fb));
+    return compareText(fa, fb);
 }
 
 void sortBookmarksTree(XmlNode root)

@@ -1,4 +1,5 @@
 // "Tidybook sort", run as the built program on copies of a small bookmarks file.
+#include "SortTestSupport.h"
 #include "TestSupport.h"
 
 #include "bookmarks/BookmarksFile.h"
@@ -129,6 +130,47 @@ TEST(SortCommand, DryRunWithSettingsListsTheListsThatWouldChangeAndWritesNothing
     int stored = 0;
     EXPECT_TRUE(prefs.getIntegerPref(stored, keyBookmarksPriorSecsSince2001));
     EXPECT_EQ(stored, -7);
+}
+
+TEST(SortCommand, NumbersByValueAndTheUsersLanguageOrderWhenSetAndASecondSortFindsTheFileInOrder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Bookmarks.plist"));
+    using sorttest::bookmark;
+    test::writeFile(file, sorttest::bookmarksFile({sorttest::folder(
+                              s("BookmarksBar"), {bookmark(s("Chapter 10"), s("https://example.com/10")),
+                                                  bookmark(s("Zoo"), s("https://example.com/zoo")),
+                                                  bookmark(s("Ärzte"), s("https://example.com/a")),
+                                                  bookmark(s("Chapter 9"), s("https://example.com/9"))})}));
+    struct Case
+    {
+        const char *name;
+        QStringList settings;
+        QStringList environment; // the system's language
+        QStringList expected;
+    };
+    const QString numbers = QStringLiteral("--set=sortNumbersByValue=true");
+    const QString language = QStringLiteral("--set=sortByLanguage=yes");
+    const Case cases[] = {
+        {"neither", {}, {}, {s("Chapter 10"), s("Chapter 9"), s("Zoo"), s("Ärzte")}},
+        {"numbers by value", {numbers}, {}, {s("Chapter 9"), s("Chapter 10"), s("Zoo"), s("Ärzte")}},
+        {"the language's order", {language}, {}, {s("Ärzte"), s("Chapter 10"), s("Chapter 9"), s("Zoo")}},
+        {"both, in Swedish", {numbers, language}, {QStringLiteral("LC_ALL=sv_SE.UTF-8")},
+         {s("Chapter 9"), s("Chapter 10"), s("Zoo"), s("Ärzte")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray out, err;
+        ASSERT_EQ(test::runTidybook(QStringList{QStringLiteral("sort"), QStringLiteral("--file"), file} + c.settings, &out,
+                                    &err, c.environment),
+                  0)
+            << err.toStdString();
+        EXPECT_EQ(namesIn(file, s("BookmarksBar")), c.expected);
+        ASSERT_EQ(test::runTidybook(QStringList{QStringLiteral("sort"), QStringLiteral("--file"), file} + c.settings, &out,
+                                    &err, c.environment),
+                  0);
+        EXPECT_TRUE(out.contains("is already in order: nothing written.")) << out.toStdString();
+    }
 }
 
 TEST(SortCommand, UsageErrorsNameTheProblemAndTouchNothing)

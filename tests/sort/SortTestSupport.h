@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 
@@ -19,6 +20,12 @@ QByteArray folder(const QString &name, std::initializer_list<QByteArray> items);
 QByteArray folder(const QString &name, const QList<QByteArray> &items);
 // The whole file: the document, the outer element, the top dictionary and its list of collections.
 QByteArray bookmarksFile(std::initializer_list<QByteArray> collections);
+
+// A generated file of about that many bookmarks with what real files hold now and then:
+// unreadable and missing titles and addresses, addresses that do not parse, odd schemes, titles
+// with numbers, accents and invisible characters, folders marked not to be sorted and a folder
+// named like a collection.
+QByteArray roughFile(std::uint32_t seed, int bookmarks);
 
 // Every test starts from the settings' start values and zero counters, and parses its trees here.
 class SortTest : public ::testing::Test

@@ -154,7 +154,6 @@ TEST_F(SortTest, EachPassSortsOnlyTheNestLevelsOfItsWindow)
 
 TEST_F(SortTest, FoldersMarkedDoNotSortKeepTheirInsidesButTakeTheirPlace)
 {
-    // (The bar's own first item is not marked: see the last case.)
     load(bookmarksFile({fd("BookmarksBar", {fd("Play (*) ", {bm("zz"), bm("aa")}),
                                             fd("Work (*)", {bm("zz"), fd("Deep", {bm("zz"), bm("aa")}), bm("aa")}),
                                             fd("Fun (+)", {bm("zz"), bm("aa")}),
@@ -167,12 +166,37 @@ TEST_F(SortTest, FoldersMarkedDoNotSortKeepTheirInsidesButTakeTheirPlace)
         {s("BookmarksBar/Work (*)/Deep"), {s("zz"), s("aa")}},
         {s("BookmarksBar/Play (*) "), {s("aa"), s("zz")}}, // the marker must end the name
         {s("BookmarksBar/Fun (+)"), {s("aa"), s("zz")}},
-        // A list whose first item is a marked folder is left alone, with all below it.
-        {s("BookmarksBar/Keep"), {s("Old (*)"), s("zz"), s("aa"), s("Inner")}},
-        {s("BookmarksBar/Keep/Inner"), {s("zz"), s("aa")}},
+        // A marked folder at the head of a list keeps only its own contents: the list and the
+        // other folders in it are sorted.
+        {s("BookmarksBar/Keep"), {s("aa"), s("Inner"), s("Old (*)"), s("zz")}},
+        {s("BookmarksBar/Keep/Old (*)"), {s("zz"), s("aa")}},
+        {s("BookmarksBar/Keep/Inner"), {s("aa"), s("zz")}},
     };
     for (const auto &[path, order] : expected)
         EXPECT_EQ(names(path), order) << path.toStdString();
+}
+
+TEST_F(SortTest, AMarkedFolderThatSortsFirstDoesNotFreezeItsList)
+{
+    // The sort itself puts the marked folder at the head of the bar...
+    load(bookmarksFile({fd("BookmarksBar", {bm("zz"), fd("News", {bm("zz"), bm("aa")}), fd("Archive (*)", {bm("zz"), bm("aa")})})}));
+    SortBookmarksTree(root());
+    ASSERT_EQ(names(QStringLiteral("BookmarksBar")), QStringList({s("Archive (*)"), s("News"), s("zz")}));
+
+    // ...and afterwards a bookmark added at the end, and one added to a folder, are still sorted
+    // in; only the marked folder's own list keeps its order. The same for a marked collection at
+    // the head of the list of collections.
+    load(bookmarksFile({fd("Archive (*)", {bm("zz"), bm("aa")}), fd("BookmarksMenu", {}),
+                        fd("BookmarksBar", {fd("Archive (*)", {bm("zz"), bm("aa")}), fd("News", {bm("zz"), bm("aa")}), bm("zz"),
+                                            bm("alpha")})}));
+    SortReport report;
+    SortBookmarksTree(root(), &report);
+    EXPECT_EQ(names(QStringLiteral("BookmarksBar")), QStringList({s("alpha"), s("Archive (*)"), s("News"), s("zz")}));
+    EXPECT_EQ(names(QStringLiteral("BookmarksBar/News")), QStringList({s("aa"), s("zz")}));
+    EXPECT_EQ(names(QStringLiteral("BookmarksBar/Archive (*)")), QStringList({s("zz"), s("aa")}));
+    EXPECT_EQ(names(QString()), QStringList({s("Archive (*)"), s("BookmarksBar"), s("BookmarksMenu")}));
+    EXPECT_EQ(names(QStringLiteral("Archive (*)")), QStringList({s("zz"), s("aa")}));
+    EXPECT_EQ(report.listsChanged(), 3);
 }
 
 TEST_F(SortTest, TheBarPassDoesNotEnterAFolderNamedLikeACollectionAtNestLevelTwo)
@@ -241,6 +265,41 @@ TEST_F(SortTest, ListsOfKeylessItemsAndBadAddressesSortLikeThePlainComparison)
             EXPECT_EQ(gnFailURL, counts[1]);
             EXPECT_EQ(gnFailHost, counts[2]);
             EXPECT_EQ(names(QStringLiteral("BookmarksBar")).size(), 40);
+        }
+    }
+}
+
+TEST_F(SortTest, SortingASortedFileMovesNothingUnderEverySetting)
+{
+    // Items without keys, addresses that fail, equal keys in other cases: a second sort finds
+    // every list in order, whatever the settings.
+    const QByteArray file = sorttest::roughFile(3, 800);
+    gIgnoredPrefixes = {QStringLiteral("The "), QStringLiteral("A ")};
+    test::LogCapture quiet(0);
+    for (const int by : {kSortByTitle, kSortByURL, kSortByDomainHostPath}) {
+        for (const bool atTop : {false, true}) {
+            for (const bool filter : {false, true}) {
+                for (const int compare : {0, 1, 2, 3}) {
+                    SCOPED_TRACE(testing::Message() << "by " << by << ", folders at top " << atTop << ", filtering "
+                                                    << filter << ", numbers " << (compare & 1) << ", language "
+                                                    << (compare >> 1));
+                    gSortBy = by;
+                    gPutFoldersAtTop = atTop;
+                    gFilterIgnoredPrefixes = filter;
+                    gSortNumbersByValue = compare & 1;
+                    gSortByLanguage = compare & 2;
+                    load(file);
+                    SortReport first;
+                    SortBookmarksTree(root(), &first);
+                    ASSERT_GT(first.itemsMoved(), 0);
+                    const QByteArray sorted = tree().toXml();
+                    SortReport again;
+                    SortBookmarksTree(root(), &again);
+                    EXPECT_EQ(again.itemsMoved(), 0);
+                    EXPECT_EQ(again.listsChanged(), 0);
+                    EXPECT_TRUE(tree().toXml() == sorted); // (not EXPECT_EQ: no tree in the failure text)
+                }
+            }
         }
     }
 }
