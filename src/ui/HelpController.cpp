@@ -26,6 +26,22 @@ QUrl pageUrl(const QString &page) { return QUrl(QStringLiteral("qrc") + kBookFol
 
 } // namespace
 
+QVariant HelpBrowser::loadResource(int type, const QUrl &name)
+{
+    QVariant resource = QTextBrowser::loadResource(type, name);
+    if (type != QTextDocument::HtmlResource)
+        return resource;
+    QString html = resource.typeId() == QMetaType::QByteArray ? QString::fromUtf8(resource.toByteArray()) : resource.toString();
+    const qsizetype start = html.indexOf(QStringLiteral("<nav>"));
+    const qsizetype end = html.indexOf(QStringLiteral("</nav>"), start);
+    if (start >= 0 && end > start) {
+        QString nav = html.mid(start, end - start);
+        nav.replace(QStringLiteral("</a><a"), QStringLiteral("</a>&nbsp;&nbsp;·&nbsp;&nbsp;<a"));
+        html.replace(start, end - start, nav);
+    }
+    return html;
+}
+
 HelpController::HelpController(QObject *parent)
     : WindowController(QStringLiteral("HelpWindow"), parent), m_ui(std::make_unique<Ui::HelpWindow>())
 {

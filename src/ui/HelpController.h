@@ -2,11 +2,24 @@
 
 #include "ui/WindowController.h"
 
+#include <QTextBrowser>
+
 namespace Ui {
 class HelpWindow;
 }
 
 namespace tidybook {
+
+// Shows the book's pages. The row of links at the top of each page reads as separate links
+// here too (the rich text engine has no spacing between inline links).
+class HelpBrowser final : public QTextBrowser
+{
+    Q_OBJECT
+
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int type, const QUrl &name) override;
+};
 
 // The help book in a window of the application itself, so that help works with no browser at
 // all: the pages of the book with their links between them, Back, Forward and Contents. Links

@@ -77,8 +77,17 @@ void WindowController::placeAsBefore()
 {
     // The window's area, not its frame: where the window system adds the frame after mapping,
     // placing a frame position would creep by the title bar's height with every showing.
-    if (!m_areaAtClose.isValid())
+    if (!m_areaAtClose.isValid()) {
+        // Never shown and nothing remembered: the middle of the screen.
+        if (!m_window->testAttribute(Qt::WA_Moved)) {
+            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                QRect area(QPoint(), m_window->size().expandedTo(m_window->minimumSizeHint()));
+                area.moveCenter(screen->availableGeometry().center());
+                m_window->move(area.topLeft());
+            }
+        }
         return;
+    }
     m_window->setGeometry(clampedToScreen(m_areaAtClose, m_frameMargins, availableGeometryFor(m_areaAtClose)));
 }
 
