@@ -74,6 +74,9 @@ public:
     const QString keyAutoSortVerbosity = QStringLiteral("autoSortVerbosity");
     const QString keyAnalyze = QStringLiteral("analyze");
     const QString keyIgnoredPrefixes = QStringLiteral("ignoredPrefixes");
+    const QString keyDupesMatchSimilar = QStringLiteral("dupesMatchSimilar");
+    const QString keyDupesIgnoredParameters = QStringLiteral("dupesIgnoredParameters");
+    const QString keyDupesKeep = QStringLiteral("dupesKeep");
     const QString keyPhrase = QStringLiteral("phrase");
     const QString keyTrailingSpace = QStringLiteral("trailingSpace");
 
@@ -146,6 +149,9 @@ public:
         QStringList *listValue = nullptr;
         QVariant defaultValue;
         bool inCrontab = false;
+        // A setting that stores saved by earlier versions lack: when missing it takes its
+        // default without counting as missing (nobody needs to review it).
+        bool addedLater = false;
     };
     std::vector<Setting> settings();
 
