@@ -84,7 +84,8 @@ TEST_F(DupesAnalysis, FormsPairsInOrderWithTheirExclusions)
         analyze(c.file);
         EXPECT_EQ(pairTitles(engine), c.expected);
         EXPECT_EQ(engine.nDupedBookmarkPairs(), c.expected.size());
-        for (const DupedBookmarkPair &pair : engine.dupedBookmarkPairs()) {
+        for (std::int64_t p = 0; p < engine.pairCount(); ++p) {
+            const DupedBookmarkPair pair = engine.pairAt(p);
             EXPECT_TRUE(pair.isActive());
             EXPECT_TRUE(sameText(pair.b1().url, pair.b2().url));
             EXPECT_EQ(pair.url(), pair.b1().url);

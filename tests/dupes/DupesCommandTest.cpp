@@ -1,4 +1,5 @@
 #include "platform/FileTimes.h"
+#include "BookmarkXml.h"
 #include "platform/Strings.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
@@ -67,10 +68,10 @@ TEST(DupesCommand, ListsEveryPairWithBothPathsDrawnAndTheCounts)
     const CommandRun run = dupesCommand({QStringLiteral("--file"), test::fixturesFolder() + u'/' + kFixture});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("1. https://www.theguardian.com/international\n"
-                                                  "     BookmarksBar\n"
+                                                  "     Bookmarks Bar\n"
                                                   "          ")
                                    + arrow + QStringLiteral("News & Weather\n               ") + arrow
-                                   + QStringLiteral("The Guardian\n   and\n     BookmarksMenu\n          ") + arrow
+                                   + QStringLiteral("The Guardian\n   and\n     Bookmarks Menu\n          ") + arrow
                                    + QStringLiteral("Guardian\n\n2. https://www.bbc.co.uk/news\n")))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("\n12 bookmarks, 5 pairs of duplicate bookmarks\n")));
@@ -112,6 +113,65 @@ TEST(DupesCommand, JsonGivesEachPathTitleFirst)
               QStringLiteral("Say \"hi\" \\ to\tall"));
 }
 
+// With the default settings the listing is what it was before pairs were made on demand: the
+// JSON byte for byte, the text with the collections by their display names.
+TEST(DupesCommand, ExactMatchingListsThePairsAsBefore)
+{
+    for (const char *name : {"dupes/Duplicates", "modern/reading-list", "modern/proxy-and-loose"}) {
+        const QString file = test::fixturesFolder() + u'/' + QLatin1String(name) + QStringLiteral(".plist");
+        const QString before = test::fixturesFolder() + QStringLiteral("/dupes/before/")
+                               + QString::fromLatin1(name).section(u'/', -1);
+        const CommandRun json = dupesCommand({QStringLiteral("--file"), file, QStringLiteral("--json")});
+        EXPECT_EQ(json.out.toUtf8(), test::readFile(before + QStringLiteral(".json"))) << name;
+        QString text = QString::fromUtf8(test::readFile(before + QStringLiteral(".txt")));
+        text.replace(QStringLiteral("     BookmarksBar\n"), QStringLiteral("     Bookmarks Bar\n"))
+            .replace(QStringLiteral("     BookmarksMenu\n"), QStringLiteral("     Bookmarks Menu\n"))
+            .replace(QStringLiteral("     com.apple.ReadingList\n"), QStringLiteral("     Reading List\n"));
+        EXPECT_EQ(dupesCommand({QStringLiteral("--file"), file}).out, text) << name;
+    }
+}
+
+// Each address once with all its copies, as many as they are: 300 copies make 44,850 pairs
+// but one group.
+TEST(DupesCommand, GroupsListEachAddressOnceWithAllItsCopies)
+{
+    const QJsonObject fixture = [] {
+        const CommandRun run = dupesCommand({QStringLiteral("--file"), test::fixturesFolder() + u'/' + kFixture,
+                                             QStringLiteral("--json"), QStringLiteral("--groups")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out.toUtf8()).object();
+    }();
+    EXPECT_EQ(fixture.value(QStringLiteral("bookmarks")).toInt(), 12);
+    const QJsonArray groups = fixture.value(QStringLiteral("groups")).toArray();
+    ASSERT_EQ(groups.size(), 5);
+    EXPECT_EQ(groups.at(0).toObject(),
+              QJsonObject({{QStringLiteral("url"), QStringLiteral("https://www.theguardian.com/international")},
+                           {QStringLiteral("copies"),
+                            QJsonArray({QJsonArray({QStringLiteral("The Guardian"), QStringLiteral("News & Weather"),
+                                                    QStringLiteral("BookmarksBar")}),
+                                        QJsonArray({QStringLiteral("Guardian"), QStringLiteral("BookmarksMenu")})})}}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copies.plist"));
+    QByteArray copies;
+    for (int k = 0; k < 300; ++k)
+        copies += test::bookmark("Copy " + QByteArray::number(k), "https://example.com/same");
+    test::writeFile(path, test::bookmarksFile({"<dict><key>Children</key><array>" + copies
+                                               + "</array><key>Title</key><string>BookmarksBar</string></dict>"}));
+    const CommandRun text = dupesCommand({QStringLiteral("--file"), path, QStringLiteral("--groups")});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    const QString arrow = localizedString("funkyDownRightArrowSymbol");
+    EXPECT_TRUE(text.out.startsWith(QStringLiteral("1. https://example.com/same (300 copies)\n     Bookmarks Bar\n          ")
+                                    + arrow + QStringLiteral("Copy 0\n   and\n     Bookmarks Bar\n          ") + arrow
+                                    + QStringLiteral("Copy 1\n")))
+        << text.out.left(300).toStdString();
+    EXPECT_TRUE(text.out.endsWith(QStringLiteral("Copy 299\n\n300 bookmarks, 44850 pairs of duplicate bookmarks in 1 group of copies\n")));
+    const CommandRun json = dupesCommand({QStringLiteral("--file"), path, QStringLiteral("--groups"), QStringLiteral("--json")});
+    const QJsonArray one = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("groups")).toArray();
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.at(0).toObject().value(QStringLiteral("copies")).toArray().size(), 300);
+}
+
 TEST(DupesCommand, RejectsBadUsageAndUnreadableFiles)
 {
     const QString file = test::fixturesFolder() + u'/' + kFixture;
@@ -125,6 +185,10 @@ TEST(DupesCommand, RejectsBadUsageAndUnreadableFiles)
         {{"--file", file, "--set", "keyIgnoreDupesInDifferentCollections=maybe"}, 2, "keyIgnoreDupesInDifferentCollections"},
         {{"--file", file, "--set", "novalue"}, 2, "KEY=VALUE"},
         {{"--file", file, "--json", "--delete-all"}, 2, "--json"},
+        {{"--file", file, "--groups", "--delete-same-folder"}, 2, "--groups"},
+        {{"--file", file, "--keep", "bar"}, 2, "--keep goes with --delete-all"},
+        {{"--file", file, "--delete-all", "--keep", "deepest"}, 2, "shallowest, bar or first"},
+        {{"--file", file, "--set", "dupesKeep=3"}, 2, "dupesKeep"},
         {{"--file", file, "--bogus"}, 2, "--bogus"},
         {{"--file"}, 2, "--file"},
         {{"--file", test::testHome() + QStringLiteral("/missing.plist")}, 3, "could not read"},
@@ -144,7 +208,7 @@ TEST(DupesCommand, DeleteAllKeepsTheShallowestCopyOfEachAddressAndSaves)
     const CommandRun run = dupesCommand({QStringLiteral("--delete-all"), QStringLiteral("--file"), path});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Deleted 5 duplicate bookmarks from %1:\n"
-                                                  "  https://www.theguardian.com/international\n    BookmarksBar\n")
+                                                  "  https://www.theguardian.com/international\n    Bookmarks Bar\n")
                                        .arg(path)))
         << run.out.toStdString();
 
