@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -270,4 +271,79 @@ TEST(DupesCommand, AFileThatCannotBeWrittenIsLeftAsItWas)
     EXPECT_TRUE(run.err.contains(QStringLiteral("could not write"))) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(test::readFile(path), bytes);
+}
+
+TEST(DupesCommand, SimilarAddressesShowTheSecondAddressWhereItDiffers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("similar.plist"));
+    test::writeFile(path, test::bookmarksFile({test::folder(
+                              "BookmarksBar", {test::bookmark("A", "http://www.example.com/a?utm_source=news"),
+                                               test::bookmark("B", "https://example.com/a"),
+                                               test::bookmark("C", "http://www.example.com/a?utm_source=news")})}));
+    const QStringList similar{QStringLiteral("--file"), path, QStringLiteral("--set"), QStringLiteral("dupesMatchSimilar=true")};
+    const QJsonArray pairs = pairsAsJson(path, similar.mid(2)).value(QStringLiteral("pairs")).toArray();
+    ASSERT_EQ(pairs.size(), 3);
+    EXPECT_EQ(pairs.at(0).toObject().value(QStringLiteral("url2")).toString(), QStringLiteral("https://example.com/a"));
+    EXPECT_FALSE(pairs.at(1).toObject().contains(QStringLiteral("url2"))); // A and C are written alike
+    const CommandRun text = dupesCommand(similar);
+    EXPECT_TRUE(text.out.contains(QStringLiteral("\n   and https://example.com/a\n"))) << text.out.toStdString();
+    const CommandRun groups = dupesCommand(similar + QStringList{QStringLiteral("--groups"), QStringLiteral("--json")});
+    EXPECT_EQ(QJsonDocument::fromJson(groups.out.toUtf8()).object().value(QStringLiteral("groups")).toArray().at(0).toObject().value(
+                  QStringLiteral("urls")),
+              QJsonArray({"http://www.example.com/a?utm_source=news", "https://example.com/a",
+                          "http://www.example.com/a?utm_source=news"}));
+    // The parameters to ignore are the user's: without utm_* the tracked copies pair only with
+    // each other.
+    const QJsonArray mine =
+        pairsAsJson(path, {QStringLiteral("--set"), QStringLiteral("dupesMatchSimilar=1"), QStringLiteral("--set"),
+                           QStringLiteral("dupesIgnoredParameters=[\"ref\"]")})
+            .value(QStringLiteral("pairs"))
+            .toArray();
+    EXPECT_EQ(mine.size(), 1);
+}
+
+TEST(DupesCommand, KeepAndSameFolderChooseWhatTheDeletionsLeave)
+{
+    QTemporaryDir dir;
+    const QByteArray u = "https://example.com/u";
+    const QByteArray file = test::bookmarksFile(
+        {test::folder("BookmarksMenu", {test::bookmark("Menu", u), test::bookmark("Menu again", u)}),
+         test::folder("BookmarksBar", {test::folder("Deep", {test::bookmark("Bar", u)})})});
+    const QString path = dir.filePath(QStringLiteral("keep.plist"));
+    const auto titlesLeft = [&] {
+        QByteArray out;
+        EXPECT_EQ(test::runTidybook({QStringLiteral("outline"), QStringLiteral("--file"), path}, &out), 0);
+        static const QRegularExpression bookmarkLine(QStringLiteral("^\\s+(.*)  <"), QRegularExpression::MultilineOption);
+        QStringList titles;
+        for (auto it = bookmarkLine.globalMatch(QString::fromUtf8(out)); it.hasNext();)
+            titles << it.next().captured(1);
+        return titles;
+    };
+    const struct
+    {
+        QStringList args;
+        QStringList left;
+        const char *said;
+    } cases[] = {
+        {{"--delete-all"}, {"Menu"}, "Deleted 2 duplicate bookmarks"},
+        {{"--delete-all", "--keep", "bar"}, {"Bar"}, "Deleted 2 duplicate bookmarks"},
+        {{"--delete-all", "--keep", "first"}, {"Menu"}, "Deleted 2 duplicate bookmarks"},
+        {{"--delete-same-folder"}, {"Menu", "Bar"}, "Deleted 1 duplicate bookmark from"},
+        {{"--delete-same-folder", "--delete-all", "--keep", "bar"}, {"Bar"}, "Deleted 2 duplicate bookmarks"},
+    };
+    for (const auto &c : cases) {
+        test::writeFile(path, file);
+        const CommandRun run = dupesCommand(c.args + QStringList{QStringLiteral("--file"), path});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QLatin1String(c.said))) << run.out.toStdString();
+        EXPECT_EQ(titlesLeft(), c.left) << c.args.join(u' ').toStdString();
+    }
+    // No two copies in one list: nothing to delete, nothing written.
+    test::writeFile(path, test::bookmarksFile({test::folder("BookmarksMenu", {test::bookmark("Menu", u)}),
+                                               test::folder("BookmarksBar", {test::bookmark("Bar", u)})}));
+    const QByteArray before = test::readFile(path);
+    const CommandRun none = dupesCommand({QStringLiteral("--delete-same-folder"), QStringLiteral("--file"), path});
+    EXPECT_TRUE(none.out.contains(QStringLiteral("nothing written"))) << none.out.toStdString();
+    EXPECT_EQ(test::readFile(path), before);
 }

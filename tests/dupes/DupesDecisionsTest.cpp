@@ -351,3 +351,68 @@ TEST_F(DupesDecisions, AnAddressWithTensOfThousandsOfCopiesIsWalkedLikeAnyOther)
     EXPECT_EQ(engine.nDupedBookmarkPairs(), 5);
     EXPECT_EQ(shown(), QStringLiteral("C0-C65998"));
 }
+
+// Four copies: A two folders deep in the Bookmarks Menu (the first collection of the file), B
+// three deep in the Bookmarks Bar, C directly in another collection, D in the Reading List.
+TEST_F(DupesDecisions, DeleteAllKeepsTheCopyTheRuleChooses)
+{
+    const QByteArray file =
+        bookmarksFile({folder("BookmarksMenu", {folder("F", {bookmark("A", u)})}),
+                       folder("BookmarksBar", {folder("G", {folder("H", {bookmark("B", u)})})}),
+                       folder("Other", {bookmark("C", u)}), folder("com.apple.ReadingList", {bookmark("D", u)})});
+    const struct
+    {
+        int rule;
+        const char *kept;
+    } cases[] = {{kDupesKeepShallowest, "C"}, {kDupesKeepByCollection, "B"}, {kDupesKeepFirstInFile, "A"}};
+    for (const auto &c : cases) {
+        gDupesKeep = c.rule;
+        analyze(file);
+        shown();
+        engine.addOneOfEachRemainingDupePairToLameDucks();
+        engine.disposeOfLameDucks();
+        EXPECT_EQ(remainingTitles(), QStringList{QString::fromLatin1(c.kept)}) << c.rule;
+    }
+    // Ties fall back to the depth rule: two copies in the Bar, the deeper one goes.
+    gDupesKeep = kDupesKeepByCollection;
+    analyze(bookmarksFile({folder("BookmarksBar", {folder("F", {bookmark("Deep", u)}), bookmark("Flat", u)})}));
+    shown();
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(remainingTitles(), QStringList{QStringLiteral("Flat")});
+}
+
+// U: C in folder F, A and B in the Bar; V: Y and Z in F, X in the Bar. Flattened C Y Z A B X.
+TEST_F(DupesDecisions, SameFolderDeletesTheLaterCopyOfPairsInOneListAndLeavesTheRest)
+{
+    const QByteArray file = bookmarksFile({folder(
+        "BookmarksBar", {bookmark("A", u), bookmark("B", u), bookmark("X", v),
+                         folder("F", {bookmark("C", u), bookmark("Y", v), bookmark("Z", v)})})});
+    analyze(file);
+    EXPECT_EQ(shown(), QStringLiteral("C-A"));
+    const auto titles = [&](const std::vector<std::uint32_t> &indices) {
+        QStringList result;
+        for (const std::uint32_t i : indices)
+            result << titleOf(engine.bookmarksFlattened()[i].node);
+        return result;
+    };
+    EXPECT_EQ(titles(engine.laterCopiesInSameFolder()), (QStringList{"Z", "B"}));
+    engine.deleteLaterCopiesInSameFolder();
+    EXPECT_EQ(engine.nBookmarksToDelete(), 2);
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 2); // (C, A) and (Y, X) are left for the walk
+    EXPECT_EQ(shown(), QStringLiteral("C-A"));
+    EXPECT_TRUE(engine.laterCopiesInSameFolder().empty());
+    // Prior Pair and Start Over treat these decisions like any other.
+    engine.clearLameDuckBookmarks();
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 6);
+
+    // A skipped pair is not active: its later copy stays, and decides nothing after it.
+    analyze(file);
+    EXPECT_EQ(shown(), QStringLiteral("C-A"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("C-B"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("Y-Z"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(titles(engine.laterCopiesInSameFolder()), (QStringList{"B"}));
+}

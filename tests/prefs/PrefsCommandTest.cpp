@@ -61,7 +61,10 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
                                  QStringLiteral("autoSortHour=6"), QStringLiteral("--set"),
                                  QStringLiteral("autoSortMinute=5"), QStringLiteral("--set"),
                                  QStringLiteral("autoSortVerbosity=4"), QStringLiteral("--set"),
-                                 QStringLiteral("analyze=false"), QStringLiteral("--save")},
+                                 QStringLiteral("analyze=false"), QStringLiteral("--set"),
+                                 QStringLiteral("dupesMatchSimilar=on"), QStringLiteral("--set"),
+                                 QStringLiteral("dupesIgnoredParameters=[\"ref\",\"utm_*\"]"), QStringLiteral("--set"),
+                                 QStringLiteral("dupesKeep=2"), QStringLiteral("--save")},
                                 &out, &err),
               0)
         << err.toStdString();
@@ -73,6 +76,9 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
     EXPECT_FALSE(json.value(QStringLiteral("keyFilterIgnoredPrefixes")).toBool());
     EXPECT_TRUE(json.value(QStringLiteral("analyze")).toBool()) << "forced on by the schedule's verbosity";
     EXPECT_EQ(json.value(QStringLiteral("ignoredPrefixes")).toArray(), QJsonArray{QStringLiteral("Only ")});
+    EXPECT_TRUE(json.value(QStringLiteral("dupesMatchSimilar")).toBool());
+    EXPECT_EQ(json.value(QStringLiteral("dupesIgnoredParameters")).toArray(), QJsonArray({"ref", "utm_*"}));
+    EXPECT_EQ(json.value(QStringLiteral("dupesKeep")).toInt(), 2);
     EXPECT_TRUE(json.value(QStringLiteral("autoSort")).toBool());
     EXPECT_EQ(json.value(QStringLiteral("autoSortHour")).toInt(), 6);
     EXPECT_EQ(json.value(QStringLiteral("autoSortMinute")).toInt(), 5);
@@ -105,6 +111,9 @@ TEST_F(PrefsCommand, BadSettingsAreUsageErrorsNamingTheKeyAndStoreNothing)
         {{QStringLiteral("--set"), QStringLiteral("keySortBy=7"), QStringLiteral("--save")}, "keySortBy"},
         {{QStringLiteral("--set"), QStringLiteral("sortBar=maybe"), QStringLiteral("--save")}, "sortBar"},
         {{QStringLiteral("--set"), QStringLiteral("ignoredPrefixes=The"), QStringLiteral("--save")}, "ignoredPrefixes"},
+        {{QStringLiteral("--set"), QStringLiteral("dupesIgnoredParameters=utm_*"), QStringLiteral("--save")},
+         "dupesIgnoredParameters"},
+        {{QStringLiteral("--set"), QStringLiteral("dupesKeep=3"), QStringLiteral("--save")}, "dupesKeep takes 0"},
         {{QStringLiteral("--set"), QStringLiteral("keySortBy"), QStringLiteral("--save")}, "KEY=VALUE"},
         {{QStringLiteral("--set")}, "--set needs a value"},
         {{QStringLiteral("--bogus")}, "--bogus"},
