@@ -793,32 +793,43 @@ void Dupes::clearLameDuckBookmarks()
     m_firstMaybeActive = 0;
 }
 
+std::vector<std::uint32_t> Dupes::copiesDeleteAllDeletes(const std::function<void(std::int64_t)> &passedPairsBefore) const
+{
+    std::vector<std::uint32_t> deleted;
+    if (m_iCurrPair < 0 || m_iCurrPair >= m_pairCount)
+        return deleted;
+    std::vector<bool> deleting(m_bookmarksFlattened.size(), false);
+    const auto decided = [&](std::uint32_t i) { return bookmarkDecided(i) || deleting[i]; };
+    CopyChooser chooser(gDupesKeep, m_root);
+    // Pair by pair from the cursor; a decided first copy has no undecided pair left, and once the
+    // first copy goes, neither has it.
+    const PairPlace start = placeOfPair(m_iCurrPair);
+    for (std::size_t slot = start.slot; slot < m_firsts.size(); ++slot) {
+        const std::uint32_t first = m_firsts[slot];
+        const std::int64_t pairs = m_firstPairIndex[slot + 1] - m_firstPairIndex[slot];
+        for (std::int64_t offset = slot == start.slot ? start.offset : 0; offset < pairs && !decided(first); ++offset) {
+            const std::uint32_t second = secondOf(first, offset);
+            if (decided(second))
+                continue;
+            const std::uint32_t goes =
+                chooser.deletesFirst(m_bookmarksFlattened[first].node, m_bookmarksFlattened[second].node) ? first : second;
+            deleting[goes] = true;
+            deleted.push_back(goes);
+        }
+        if (passedPairsBefore)
+            passedPairsBefore(m_firstPairIndex[slot + 1]);
+    }
+    return deleted;
+}
+
 void Dupes::addOneOfEachRemainingDupePairToLameDucks()
 {
     progress().startAndShowLocalizedString(QStringLiteral("building Dispose list..."));
-    const std::int64_t count = m_pairCount;
-    ProgressTicker ticker(count, m_iCurrPair);
-    if (m_iCurrPair >= 0 && m_iCurrPair < count) {
-        CopyChooser chooser(gDupesKeep, m_root);
-        // Pair by pair from the cursor; a decided first copy has no undecided pair left, and once
-        // the first copy goes, neither has it.
-        const PairPlace start = placeOfPair(m_iCurrPair);
-        for (std::size_t slot = start.slot; slot < m_firsts.size(); ++slot) {
-            const std::uint32_t first = m_firsts[slot];
-            const std::int64_t pairs = m_firstPairIndex[slot + 1] - m_firstPairIndex[slot];
-            for (std::int64_t offset = slot == start.slot ? start.offset : 0; offset < pairs && !bookmarkDecided(first);
-                 ++offset) {
-                const std::uint32_t second = secondOf(first, offset);
-                if (bookmarkDecided(second))
-                    continue;
-                const bool firstGoes =
-                    chooser.deletesFirst(m_bookmarksFlattened[first].node, m_bookmarksFlattened[second].node);
-                addToLameDucks(firstGoes ? first : second, kDispositionDelete);
-            }
-            ticker.passTo(m_firstPairIndex[slot + 1]);
-        }
-        m_iCurrPair = count;
-    }
+    ProgressTicker ticker(m_pairCount, m_iCurrPair);
+    const std::vector<std::uint32_t> deleted = copiesDeleteAllDeletes([&](std::int64_t end) { ticker.passTo(end); });
+    for (const std::uint32_t bookmark : deleted)
+        addToLameDucks(bookmark, kDispositionDelete);
+    m_iCurrPair = std::max(m_iCurrPair, m_pairCount);
     progress().stop();
 }
 

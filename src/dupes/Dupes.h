@@ -172,6 +172,8 @@ public:
     // From the cursor to the end: deletes one copy of every undecided pair, the one that
     // gDupesKeep does not keep (see DupesKeep).
     void addOneOfEachRemainingDupePairToLameDucks();
+    // How many bookmarks addOneOfEachRemainingDupePairToLameDucks() would decide to delete now.
+    std::int64_t nCopiesDeleteAllDeletes() const { return static_cast<std::int64_t>(copiesDeleteAllDeletes({}).size()); }
     // The later copies that deleteLaterCopiesInSameFolder() would delete: for every active pair
     // whose two copies are items of the same list, b2. Flattened indices, in the order of the
     // decisions.
@@ -192,6 +194,9 @@ private:
         std::size_t slot = 0;    // in m_firsts
         std::int64_t offset = 0; // among the pairs of that first copy
     };
+    // The bookmarks Delete All deletes from the cursor on, in the order of its decisions;
+    // passedPairsBefore hears the number of the first pair not passed yet as the search goes.
+    std::vector<std::uint32_t> copiesDeleteAllDeletes(const std::function<void(std::int64_t)> &passedPairsBefore) const;
     PairPlace placeOfPair(std::int64_t index) const;
     std::uint32_t secondOf(std::uint32_t first, std::int64_t offset) const;
     std::int64_t pairIndex(std::uint32_t first, std::uint32_t second) const;
