@@ -19,18 +19,18 @@ for count in $counts; do
             "$build/tidybook-generate" "$count" --same-address -o "$file"
         fi
         runs=$(runs_for "$count")
-        hyperfine --runs "$runs" --warmup 1 --export-markdown "$work/result.md" \
+        hyperfine --runs "$runs" --warmup 1 --export-markdown "$work/list.md" \
             --command-name "dupes --groups, $count copies ($form)" \
             "'$build/Tidybook' dupes --file '$file' --groups >/dev/null" \
             --command-name "dupes --groups --json, $count copies ($form)" \
-            "'$build/Tidybook' dupes --file '$file' --groups --json >/dev/null" \
-            --command-name "dupes --delete-all, $count copies ($form)" \
+            "'$build/Tidybook' dupes --file '$file' --groups --json >/dev/null"
+        hyperfine --runs "$runs" --warmup 1 --export-markdown "$work/delete.md" \
             --prepare "cp '$file' '$work/file.plist'; rm -rf '$HOME/.local/share'" \
+            --command-name "dupes --delete-all, $count copies ($form)" \
             "'$build/Tidybook' dupes --delete-all --file '$work/file.plist' >/dev/null" \
             --command-name "dupes --delete-same-folder, $count copies ($form)" \
-            --prepare "cp '$file' '$work/file.plist'; rm -rf '$HOME/.local/share'" \
             "'$build/Tidybook' dupes --delete-same-folder --file '$work/file.plist' >/dev/null"
-        cat "$work/result.md"
+        cat "$work/list.md" "$work/delete.md"
         /usr/bin/time -f "peak memory of dupes --groups, $count copies ($form): %M KB" \
             "$build/Tidybook" dupes --file "$file" --groups >/dev/null
         cp "$file" "$work/file.plist"

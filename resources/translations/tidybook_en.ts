@@ -318,6 +318,18 @@ You have</translation>
         <translation>Warning</translation>
     </message>
     <message>
+        <source>Similar addresses are duplicates too</source>
+        <translation>Similar addresses are duplicates too</translation>
+    </message>
+    <message>
+        <source>Similar addresses explained</source>
+        <translation>Addresses count as the same when they differ only in http or https, a leading &quot;www.&quot;, the standard port, a last &quot;index.html&quot;, a trailing &quot;/&quot;, an &quot;#anchor&quot;, or the parameters named here (&quot;utm_*&quot; stands for every name that starts with &quot;utm_&quot;).</translation>
+    </message>
+    <message>
+        <source>Ignore these parameters:</source>
+        <translation>Ignore these parameters:</translation>
+    </message>
+    <message>
         <source>Reading List</source>
         <translation>Reading List</translation>
     </message>

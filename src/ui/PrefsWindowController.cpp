@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
@@ -277,6 +278,8 @@ void PrefsWindowController::awakeFromNib()
     };
     aside(ui.levelsExplained);
     ui.levelsExplained->setForegroundRole(QPalette::PlaceholderText);
+    aside(ui.textDupesSimilarExplained);
+    ui.textDupesSimilarExplained->setForegroundRole(QPalette::PlaceholderText);
     for (int which : {kBar, kMenu, kOthers}) {
         const CollectionControls c = collection(which);
         c.minField->setRange(kLowestLevelShown, kMaxNestLevel);
@@ -336,6 +339,9 @@ void PrefsWindowController::awakeFromNib()
     connect(ui.ignorePrefixesCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setFilterIgnoredPrefixesPref);
     connect(ui.checkboxIgnoreDupesInDifferentCollections, &QCheckBox::clicked, this,
             &PrefsWindowController::setIgnoreDupesInDifferentCollectionsPref);
+    connect(ui.checkboxDupesMatchSimilar, &QCheckBox::clicked, this, &PrefsWindowController::setDupesMatchSimilarPref);
+    connect(ui.fieldDupesIgnoredParameters, &QLineEdit::textEdited, this,
+            &PrefsWindowController::setDupesIgnoredParametersPref);
     connect(ui.sortEverythingRadioButtons, &QButtonGroup::idClicked, this, &PrefsWindowController::setEverything);
     connect(ui.sortCollectionsCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortCollections);
     connect(ui.sortBarCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortBar);
@@ -468,6 +474,10 @@ void PrefsWindowController::updateWindow()
     selectTag(ui.sortByRadioButtons, gSortBy);
     selectTag(ui.subfoldersAtTopRadioButtons, gPutFoldersAtTop ? kTagOn : kTagOff);
     ui.checkboxIgnoreDupesInDifferentCollections->setChecked(gIgnoreDupesInDifferentCollections);
+    ui.checkboxDupesMatchSimilar->setChecked(gDupesMatchSimilar);
+    // The list as the user types it stays as typed while it says the same.
+    if (parameterNames(ui.fieldDupesIgnoredParameters->text()) != gDupesIgnoredParameters)
+        ui.fieldDupesIgnoredParameters->setText(gDupesIgnoredParameters.join(QStringLiteral(", ")));
     ui.ignorePrefixesCheckbox->setChecked(gFilterIgnoredPrefixes);
 
     const int levels[] = {gBookmarksBarMinLevel, gBookmarksMenuMinLevel, gBookmarksOthersMinLevel};
@@ -575,6 +585,11 @@ void PrefsWindowController::updateGrayouts()
             ui.analyzeCheckbox->setEnabled(false);
     }
 
+    // The parameters matter only to similar addresses.
+    for (QWidget *w : {static_cast<QWidget *>(ui.textDupesSimilarExplained), static_cast<QWidget *>(ui.textDupesIgnoredParameters),
+                       static_cast<QWidget *>(ui.fieldDupesIgnoredParameters)})
+        w->setEnabled(gDupesMatchSimilar);
+
     // The mirrors' sentences read with their numbers.
     for (int which : {kBar, kMenu, kOthers}) {
         const CollectionControls c = collection(which);
@@ -606,6 +621,23 @@ void PrefsWindowController::setFilterIgnoredPrefixesPref()
 void PrefsWindowController::setIgnoreDupesInDifferentCollectionsPref()
 {
     gIgnoreDupesInDifferentCollections = m_ui->checkboxIgnoreDupesInDifferentCollections->isChecked();
+}
+
+void PrefsWindowController::setDupesMatchSimilarPref()
+{
+    gDupesMatchSimilar = m_ui->checkboxDupesMatchSimilar->isChecked();
+    updateGrayouts();
+}
+
+void PrefsWindowController::setDupesIgnoredParametersPref()
+{
+    gDupesIgnoredParameters = parameterNames(m_ui->fieldDupesIgnoredParameters->text());
+}
+
+QStringList PrefsWindowController::parameterNames(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
 }
 
 void PrefsWindowController::setEverything()
