@@ -10,19 +10,6 @@ namespace {
 // it), so a similar form never meets the exact form of another address.
 constexpr QChar kSimilarFormMark = QChar(0);
 
-qsizetype indexOfAny(QStringView text, qsizetype from, QStringView characters)
-{
-    for (qsizetype i = from; i < text.size(); ++i)
-        if (characters.contains(text[i]))
-            return i;
-    return text.size();
-}
-
-bool allDigits(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 bool isIndexPage(QStringView segment)
 {
     return segment == u"index.html" || segment == u"index.htm" || segment == u"index.php";
@@ -53,63 +40,90 @@ bool SimilarAddresses::ignoresParameter(QStringView name) const
 
 QString SimilarAddresses::form(const QString &address) const
 {
-    const QStringView s(address);
-    const qsizetype colon = s.indexOf(u':');
-    if (colon <= 0)
+    // One pass each over the scheme, the authority, the path and the query, on the characters
+    // themselves: this runs for every bookmark of every analysis.
+    const QChar *const text = address.constData();
+    const qsizetype size = address.size();
+    const auto at = [&](qsizetype i) { return i < size ? text[i].unicode() : char16_t(0); };
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    // "http://" or "https://", in any case.
+    if (size < 7 || lower(at(0)) != u'h' || lower(at(1)) != u't' || lower(at(2)) != u't' || lower(at(3)) != u'p')
         return address;
-    const QStringView scheme = s.left(colon);
-    const bool https = scheme.compare(u"https", Qt::CaseInsensitive) == 0;
-    if (!https && scheme.compare(u"http", Qt::CaseInsensitive) != 0)
-        return address;
-    if (s.mid(colon + 1, 2) != u"//")
+    const bool https = lower(at(4)) == u's';
+    const qsizetype colon = https ? 5 : 4;
+    if (at(colon) != u':' || at(colon + 1) != u'/' || at(colon + 2) != u'/')
         return address;
 
-    // The authority: [user information@]host[:port].
+    // The authority: [user information@]host[:port], up to the first "/", "?" or "#".
     const qsizetype authorityStart = colon + 3;
-    const qsizetype authorityEnd = indexOfAny(s, authorityStart, u"/?#");
-    const QStringView authority = s.mid(authorityStart, authorityEnd - authorityStart);
-    const qsizetype at = authority.lastIndexOf(u'@');
-    const QStringView userInformation = authority.left(at + 1); // with its "@"
-    const QStringView hostAndPort = authority.mid(at + 1);
-    QStringView host = hostAndPort;
-    QStringView port;
-    bool hasPort = false;
-    if (hostAndPort.startsWith(u'[')) { // an IPv6 address
-        const qsizetype close = hostAndPort.indexOf(u']');
-        if (close < 0)
-            return address;
-        host = hostAndPort.left(close + 1);
-        const QStringView rest = hostAndPort.mid(close + 1);
-        if (!rest.isEmpty() && !rest.startsWith(u':'))
-            return address;
-        hasPort = !rest.isEmpty();
-        port = rest.mid(1);
-    } else if (const qsizetype portColon = hostAndPort.lastIndexOf(u':'); portColon >= 0) {
-        host = hostAndPort.left(portColon);
-        port = hostAndPort.mid(portColon + 1);
-        hasPort = true;
+    qsizetype authorityEnd = authorityStart;
+    qsizetype lastAt = -1;
+    for (; authorityEnd < size; ++authorityEnd) {
+        const char16_t c = text[authorityEnd].unicode();
+        if (c == u'/' || c == u'?' || c == u'#')
+            break;
+        if (c == u'@')
+            lastAt = authorityEnd;
     }
-    if (host.isEmpty() || !allDigits(port))
+    const qsizetype hostStart = lastAt >= 0 ? lastAt + 1 : authorityStart;
+    qsizetype hostEnd = authorityEnd;
+    qsizetype portStart = -1; // after the colon
+    if (at(hostStart) == u'[') { // an IPv6 address
+        qsizetype close = hostStart;
+        while (close < authorityEnd && text[close] != u']')
+            ++close;
+        if (close == authorityEnd)
+            return address;
+        hostEnd = close + 1;
+        if (hostEnd < authorityEnd) {
+            if (text[hostEnd] != u':')
+                return address;
+            portStart = hostEnd + 1;
+        }
+    } else {
+        for (qsizetype i = authorityEnd; i-- > hostStart;) {
+            if (text[i] == u':') {
+                hostEnd = i;
+                portStart = i + 1;
+                break;
+            }
+        }
+    }
+    if (hostEnd == hostStart)
         return address;
-    QString result;
-    result.reserve(address.size() + 1);
-    result += kSimilarFormMark;
-    result += userInformation;
-    QString lowerHost = host.toString().toLower();
-    if (lowerHost.startsWith(u"www.") && lowerHost.size() > 4)
-        lowerHost.remove(0, 4);
-    result += lowerHost;
+    int port = 0;
+    for (qsizetype i = portStart < 0 ? authorityEnd : portStart; i < authorityEnd; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return address;
+        port = std::min(port * 10 + (c - u'0'), 100000);
+    }
     // An empty port is the default one too.
-    if (hasPort && !port.isEmpty()) {
-        bool ok = false;
-        const int number = port.toInt(&ok);
-        if (!ok || number != (https ? 443 : 80))
-            result += u':' + port;
+    const bool keepPort = portStart >= 0 && portStart < authorityEnd && port != (https ? 443 : 80);
+
+    QString result;
+    result.reserve(size + 1);
+    result += kSimilarFormMark;
+    result += QStringView(text + authorityStart, text + hostStart); // user information, with its "@"
+    // The host in lower case, without one leading "www.".
+    qsizetype host = hostStart;
+    if (hostEnd - hostStart > 4 && lower(at(host)) == u'w' && lower(at(host + 1)) == u'w' && lower(at(host + 2)) == u'w'
+        && at(host + 3) == u'.')
+        host += 4;
+    for (; host < hostEnd; ++host) {
+        const QChar c = text[host];
+        result += c.unicode() < 0x80 ? QChar(lower(c.unicode())) : c.toLower();
+    }
+    if (keepPort) {
+        result += u':';
+        result += QStringView(text + portStart, text + authorityEnd);
     }
 
-    // The path.
-    const qsizetype pathEnd = indexOfAny(s, authorityEnd, u"?#");
-    QStringView path = s.mid(authorityEnd, pathEnd - authorityEnd);
+    // The path: empty is "/", a last index page goes, then one trailing "/".
+    qsizetype pathEnd = authorityEnd;
+    while (pathEnd < size && text[pathEnd] != u'?' && text[pathEnd] != u'#')
+        ++pathEnd;
+    QStringView path(text + authorityEnd, text + pathEnd);
     if (path.isEmpty())
         path = u"/";
     if (const qsizetype lastSlash = path.lastIndexOf(u'/'); isIndexPage(path.mid(lastSlash + 1)))
@@ -119,12 +133,18 @@ QString SimilarAddresses::form(const QString &address) const
     result += path;
 
     // The query, without the ignored parameters (and without empty ones); the fragment goes.
-    if (pathEnd < s.size() && s[pathEnd] == u'?') {
-        const qsizetype queryEnd = indexOfAny(s, pathEnd + 1, u"#");
-        const QStringView query = s.mid(pathEnd + 1, queryEnd - pathEnd - 1);
+    if (pathEnd < size && text[pathEnd] == u'?') {
         bool first = true;
-        for (const QStringView parameter : query.split(u'&')) {
-            if (parameter.isEmpty() || ignoresParameter(parameter.left(parameter.indexOf(u'='))))
+        for (qsizetype start = pathEnd + 1; start < size && text[start] != u'#';) {
+            qsizetype end = start;
+            qsizetype equals = -1;
+            for (; end < size && text[end] != u'&' && text[end] != u'#'; ++end)
+                if (equals < 0 && text[end] == u'=')
+                    equals = end;
+            const QStringView parameter(text + start, text + end);
+            const QStringView name(text + start, text + (equals < 0 ? end : equals));
+            start = end < size && text[end] == u'&' ? end + 1 : end;
+            if (parameter.isEmpty() || ignoresParameter(name))
                 continue;
             result += first ? u'?' : u'&';
             result += parameter;
