@@ -278,8 +278,8 @@ void PrefsWindowController::awakeFromNib()
     };
     aside(ui.levelsExplained);
     ui.levelsExplained->setForegroundRole(QPalette::PlaceholderText);
-    aside(ui.textDupesSimilarExplained);
-    ui.textDupesSimilarExplained->setForegroundRole(QPalette::PlaceholderText);
+    // What "similar" means, where the check box is (the help page says it at length).
+    ui.checkboxDupesMatchSimilar->setToolTip(localizedString("Similar addresses explained"));
     for (int which : {kBar, kMenu, kOthers}) {
         const CollectionControls c = collection(which);
         c.minField->setRange(kLowestLevelShown, kMaxNestLevel);
@@ -476,8 +476,10 @@ void PrefsWindowController::updateWindow()
     ui.checkboxIgnoreDupesInDifferentCollections->setChecked(gIgnoreDupesInDifferentCollections);
     ui.checkboxDupesMatchSimilar->setChecked(gDupesMatchSimilar);
     // The list as the user types it stays as typed while it says the same.
-    if (parameterNames(ui.fieldDupesIgnoredParameters->text()) != gDupesIgnoredParameters)
+    if (parameterNames(ui.fieldDupesIgnoredParameters->text()) != gDupesIgnoredParameters) {
         ui.fieldDupesIgnoredParameters->setText(gDupesIgnoredParameters.join(QStringLiteral(", ")));
+        ui.fieldDupesIgnoredParameters->setCursorPosition(0); // the list from its start
+    }
     ui.ignorePrefixesCheckbox->setChecked(gFilterIgnoredPrefixes);
 
     const int levels[] = {gBookmarksBarMinLevel, gBookmarksMenuMinLevel, gBookmarksOthersMinLevel};
@@ -586,9 +588,8 @@ void PrefsWindowController::updateGrayouts()
     }
 
     // The parameters matter only to similar addresses.
-    for (QWidget *w : {static_cast<QWidget *>(ui.textDupesSimilarExplained), static_cast<QWidget *>(ui.textDupesIgnoredParameters),
-                       static_cast<QWidget *>(ui.fieldDupesIgnoredParameters)})
-        w->setEnabled(gDupesMatchSimilar);
+    ui.textDupesIgnoredParameters->setEnabled(gDupesMatchSimilar);
+    ui.fieldDupesIgnoredParameters->setEnabled(gDupesMatchSimilar);
 
     // The mirrors' sentences read with their numbers.
     for (int which : {kBar, kMenu, kOthers}) {
