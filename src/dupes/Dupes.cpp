@@ -350,6 +350,20 @@ private:
     QHash<XmlNode, int> m_rankOfCollection;
 };
 
+// The number of the key: the one it was given, or the next one for a key not seen yet. counts
+// holds how often each number was asked for.
+template<typename Key>
+std::uint32_t countedNumber(QHash<Key, std::uint32_t> &numbers, const Key &key, std::vector<std::uint32_t> &counts)
+{
+    auto it = numbers.constFind(key);
+    if (it == numbers.cend()) {
+        it = numbers.insert(key, static_cast<std::uint32_t>(counts.size()));
+        counts.push_back(0);
+    }
+    ++counts[*it];
+    return *it;
+}
+
 } // namespace
 
 void Dupes::updateDupedBookmarkPairs()
@@ -371,13 +385,7 @@ void Dupes::updateDupedBookmarkPairs()
             QString key = comparableForm(m_bookmarksFlattened[i].url);
             if (similar)
                 key = similar->form(key);
-            auto it = addresses.constFind(key);
-            if (it == addresses.cend()) {
-                it = addresses.insert(key, static_cast<std::uint32_t>(copiesOfAddress.size()));
-                copiesOfAddress.push_back(0);
-            }
-            addressOf[i] = *it;
-            ++copiesOfAddress[*it];
+            addressOf[i] = countedNumber(addresses, key, copiesOfAddress);
         }
     }
 
@@ -408,13 +416,7 @@ void Dupes::updateDupedBookmarkPairs()
             collection = *id;
         }
         const std::uint64_t key = (std::uint64_t(addressOf[i]) << 32) | collection;
-        auto it = candidates.constFind(key);
-        if (it == candidates.cend()) {
-            it = candidates.insert(key, static_cast<std::uint32_t>(candidateSize.size()));
-            candidateSize.push_back(0);
-        }
-        candidateOf[i] = *it;
-        ++candidateSize[*it];
+        candidateOf[i] = countedNumber(candidates, key, candidateSize);
     }
 
     // The groups: the candidates with two copies or more.
