@@ -285,8 +285,6 @@ int runDupes(Arguments &args, Io io)
         return usageError(io, args.error());
     if (!args.rest().isEmpty())
         return usageError(io, QStringLiteral("unexpected \"%1\"").arg(args.rest().join(u' ')));
-    if (json && deleteAll)
-        return usageError(io, QStringLiteral("--json and --delete-all do not go together"));
     if ((json || groups) && (deleteAll || deleteSameFolder))
         return usageError(io, QStringLiteral("%1 lists the duplicates; it does not go together with --%2")
                                   .arg(json ? QStringLiteral("--json") : QStringLiteral("--groups"),
