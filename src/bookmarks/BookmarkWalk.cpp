@@ -89,6 +89,7 @@ TargetString readTarget(XmlNode c, bool isFolder)
 {
     TargetString result;
     result.isFolder = isFolder;
+    result.stringElement = c;
     const XmlNode f = c.firstChild();
     if (!f) {
         ++gnFailTitleChild;

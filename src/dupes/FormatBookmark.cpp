@@ -1,5 +1,6 @@
 #include "dupes/FormatBookmark.h"
 
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Strings.h"
 
 namespace tidybook {
@@ -18,6 +19,24 @@ void formatBookmark(QString &text, const QStringList &path)
         text += path.at(count - 1 - k);
         text += u'\n';
     }
+}
+
+QString collectionDisplayName(const QString &name)
+{
+    if (name == kTheString_BookmarksBar)
+        return localizedString("Bookmarks Bar");
+    if (name == kTheString_BookmarksMenu)
+        return localizedString("Bookmarks Menu");
+    if (name == kTheString_ReadingList)
+        return localizedString("Reading List");
+    return name;
+}
+
+QStringList displayedPath(QStringList path)
+{
+    if (path.size() > 1)
+        path.last() = collectionDisplayName(path.last());
+    return path;
 }
 
 } // namespace tidybook

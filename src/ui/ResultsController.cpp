@@ -116,7 +116,7 @@ QString ResultsController::composeReport()
                 + platformShortcutTitle(L(".\n\nType cmd-S if you want to re-sort your bookmarks.\n"));
     }
     if (dupes && dupes->bookmarksAreAnalyzed()) {
-        const int pairs = dupes->nDupedBookmarkPairs();
+        const std::int64_t pairs = dupes->nDupedBookmarkPairs(); // more than an int holds for many copies
         text += L("\nYou have") + u' ' + QString::number(dupes->nBookmarks()) + u' ' + L("bookmarks.") + L("\n\nYou have")
                 + u' ' + QString::number(pairs) + u' ';
         text += pairs > 1 ? L("pairs of duplicate bookmarks.") : L("pair of duplicate bookmarks.");
