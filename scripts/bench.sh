@@ -9,3 +9,4 @@ for program in "$build"/bench/bench_*; do
 done
 bench/sort/sort_command_bench.sh "$build"
 bench/dupes/dupes_command_bench.sh "$build"
+bench/dupes/dupes_copies_bench.sh "$build" 100000

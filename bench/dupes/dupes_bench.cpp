@@ -6,6 +6,7 @@
 //   build/bench/bench_dupes [--benchmark_filter=...]
 #include "bookmarks/BookmarksFile.h"
 #include "dupes/Dupes.h"
+#include "dupes/SimilarAddress.h"
 #include "generator/BookmarkGenerator.h"
 #include "prefs/Settings.h"
 
@@ -28,16 +29,19 @@ std::unique_ptr<XmlTree> parsed(int bookmarks)
     return parseBookmarksData(xmlFile(bookmarks), &error);
 }
 
+// The whole analysis, with exact addresses or (second argument 1) similar ones.
 void BM_Analysis(benchmark::State &state)
 {
     const auto tree = parsed(static_cast<int>(state.range(0)));
     Dupes engine;
     dupes = &engine;
+    gDupesMatchSimilar = state.range(1) != 0;
     engine.setRoot(tree->root());
     for (auto _ : state)
         engine.clearAndDoAnalysis();
     state.counters["bookmarks"] = engine.nBookmarks();
-    state.counters["pairs"] = engine.nDupedBookmarkPairs();
+    state.counters["pairs"] = static_cast<double>(engine.nDupedBookmarkPairs());
+    gDupesMatchSimilar = false;
     dupes = nullptr;
 }
 
@@ -61,6 +65,18 @@ void BM_PairForming(benchmark::State &state)
     for (auto _ : state)
         engine.updateDupedBookmarkPairs();
     dupes = nullptr;
+}
+
+// The similar form of every address of the file, alone.
+void BM_SimilarForms(benchmark::State &state)
+{
+    const auto tree = parsed(static_cast<int>(state.range(0)));
+    Dupes engine;
+    engine.updateBookmarksFlattened({tree->root()});
+    const SimilarAddresses similar(defaultDupesIgnoredParameters());
+    for (auto _ : state)
+        for (const Bookmark &b : engine.bookmarksFlattened())
+            benchmark::DoNotOptimize(similar.form(b.url));
 }
 
 void BM_DeleteAllAndDisposal(benchmark::State &state)
@@ -124,7 +140,14 @@ void BM_PlainDeleteAllAndDisposal(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_Analysis)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis)
+    ->Args({20000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimilarForms)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Flattening)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PairForming)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteAllAndDisposal)->Arg(20000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -136,6 +136,8 @@ private:
 
     std::string url()
     {
+        if (m_options.sameAddress)
+            return "https://www.example.com/the-same-page";
         if (!m_urls.empty() && m_options.duplicateFraction > 0
             && std::uniform_real_distribution<double>(0, 1)(m_random) < m_options.duplicateFraction) {
             // A few addresses are copied many times, most only once or twice.

@@ -18,6 +18,8 @@ struct GeneratorOptions
     double duplicateFraction = 0.0;
     int maxFolderDepth = 4;
     bool readingList = true;
+    // Every bookmark has one and the same address (a file of that many copies).
+    bool sameAddress = false;
 };
 
 QByteArray generateBookmarksXml(const GeneratorOptions &options);

@@ -1,5 +1,5 @@
 // tidybook-generate: writes a generated Safari-shaped bookmarks file.
-//   tidybook-generate COUNT [--seed N] [--dupes FRACTION] [--binary] -o FILE
+//   tidybook-generate COUNT [--seed N] [--dupes FRACTION | --same-address] [--binary] -o FILE
 #include "bookmarks/BookmarksFile.h"
 #include "generator/BookmarkGenerator.h"
 #include "plist/PlistWriter.h"
@@ -24,6 +24,8 @@ int main(int argc, char **argv)
             options.seed = args.at(++i).toUInt();
         else if (a == u"--dupes" && i + 1 < args.size())
             options.duplicateFraction = args.at(++i).toDouble();
+        else if (a == u"--same-address")
+            options.sameAddress = true;
         else if (a == u"--binary")
             binary = true;
         else if (a == u"-o" && i + 1 < args.size())
@@ -32,7 +34,7 @@ int main(int argc, char **argv)
             options.bookmarks = a.toInt();
     }
     if (output.isEmpty() || options.bookmarks <= 0) {
-        std::fprintf(stderr, "usage: tidybook-generate COUNT [--seed N] [--dupes FRACTION] [--binary] -o FILE\n");
+        std::fprintf(stderr, "usage: tidybook-generate COUNT [--seed N] [--dupes FRACTION | --same-address] [--binary] -o FILE\n");
         return 2;
     }
     QByteArray bytes = tidybook::bench::generateBookmarksXml(options);

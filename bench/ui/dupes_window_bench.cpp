@@ -1,8 +1,9 @@
 // The duplicates window driven offscreen through its buttons on generated Safari-shaped files of
 // 2,000 and 20,000 bookmarks, 30% of which copy an earlier address (the larger one has about
-// 11,500 pairs): how long each button takes to answer, including filling the window with the
-// next pair. Save and Delete All carry the decisions out, write the file, analyse again and
-// show the results.
+// 11,500 pairs), and on one of 100,000 bookmarks that all share one address (4,999,950,000
+// pairs; the second argument 1): how long each button takes to answer, including filling the
+// window with the next pair. Save and Delete All carry the decisions out, write the file,
+// analyse again and show the results.
 //
 //   build/bench/bench_ui [--benchmark_filter=...]
 #include "dupes/Dupes.h"
@@ -75,13 +76,28 @@ private:
 
 BenchApp *gApp = nullptr;
 
-const QByteArray &generatedFile(int bookmarks) { return bench::cachedBookmarksXml(bookmarks, kDuplicateFraction); }
+// The benchmark's file: its size, and (second argument 1) whether every bookmark has one address.
+const QByteArray &generatedFile(const benchmark::State &state)
+{
+    const int bookmarks = static_cast<int>(state.range(0));
+    if (state.range(1) == 0)
+        return bench::cachedBookmarksXml(bookmarks, kDuplicateFraction);
+    static std::map<int, QByteArray> sameAddress;
+    QByteArray &xml = sameAddress[bookmarks];
+    if (xml.isEmpty()) {
+        bench::GeneratorOptions options;
+        options.bookmarks = bookmarks;
+        options.sameAddress = true;
+        xml = bench::generateBookmarksXml(options);
+    }
+    return xml;
+}
 
 // The generated file of the benchmark's size, read, analysed, and the window open on its first
 // pair.
 void freshSession(const benchmark::State &state)
 {
-    const QByteArray &xml = generatedFile(static_cast<int>(state.range(0)));
+    const QByteArray &xml = generatedFile(state);
     QFile file(gBookmarksFilePath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(xml) != xml.size())
         std::abort();
@@ -105,9 +121,9 @@ QPushButton *button(QWidget *window, const char *name)
 
 void click(const char *name) { QTest::mouseClick(button(dupesController->window(), name), Qt::LeftButton); }
 
-void addCounters(benchmark::State &state, int pairs)
+void addCounters(benchmark::State &state, std::int64_t pairs)
 {
-    state.counters["pairs"] = pairs;
+    state.counters["pairs"] = static_cast<double>(pairs);
     state.counters["bookmarks"] = dupes->nBookmarks();
 }
 
@@ -116,7 +132,7 @@ void addCounters(benchmark::State &state, int pairs)
 void BM_DecisionButton(benchmark::State &state, const char *name)
 {
     freshSession(state);
-    const int pairs = dupes->nDupedBookmarkPairs();
+    const std::int64_t pairs = dupes->nDupedBookmarkPairs();
     for (auto _ : state) {
         if (dupes->nDupedBookmarkPairs() == 0) {
             state.PauseTiming();
@@ -133,7 +149,7 @@ void BM_DecisionButton(benchmark::State &state, const char *name)
 void BM_PriorPairWithEveryPairDecided(benchmark::State &state)
 {
     freshSession(state);
-    const int pairs = dupes->nDupedBookmarkPairs();
+    const std::int64_t pairs = dupes->nDupedBookmarkPairs();
     dupes->addOneOfEachRemainingDupePairToLameDucks(); // from the first pair
     for (auto _ : state) {
         if (dupes->iCurrPair() == 0) {
@@ -151,7 +167,7 @@ void BM_PriorPairWithEveryPairDecided(benchmark::State &state)
 void BM_StartOverAfterEveryPairDecided(benchmark::State &state)
 {
     freshSession(state);
-    const int pairs = dupes->nDupedBookmarkPairs();
+    const std::int64_t pairs = dupes->nDupedBookmarkPairs();
     for (auto _ : state) {
         state.PauseTiming();
         dupes->addOneOfEachRemainingDupePairToLameDucks(); // the search left the cursor at the first pair
@@ -165,7 +181,7 @@ void BM_StartOverAfterEveryPairDecided(benchmark::State &state)
 void BM_CancelAndReopen(benchmark::State &state)
 {
     freshSession(state);
-    const int pairs = dupes->nDupedBookmarkPairs();
+    const std::int64_t pairs = dupes->nDupedBookmarkPairs();
     for (auto _ : state) {
         click("buttonCancel");
         QTest::mouseClick(button(resultsController->window(), "buttonFixDupes"), Qt::LeftButton);
@@ -187,7 +203,7 @@ void BM_CommandKeyTitles(benchmark::State &state)
 // One decision, then Save: disposal, the write of the whole file, a new analysis, the results.
 void BM_SaveOneDecision(benchmark::State &state)
 {
-    int pairs = 0;
+    std::int64_t pairs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshSession(state);
@@ -202,7 +218,7 @@ void BM_SaveOneDecision(benchmark::State &state)
 // Delete All, confirmed, from the first pair: a decision for every pair, then the save.
 void BM_DeleteAllConfirmed(benchmark::State &state)
 {
-    int pairs = 0;
+    std::int64_t pairs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshSession(state);
@@ -211,22 +227,32 @@ void BM_DeleteAllConfirmed(benchmark::State &state)
         click("buttonDeleteAll");
     }
     addCounters(state, pairs);
-    state.counters["pairsAfter"] = dupes->nDupedBookmarkPairs();
+    state.counters["pairsAfter"] = static_cast<double>(dupes->nDupedBookmarkPairs());
+}
+
+// Reading the file, the analysis and the window open on its first pair.
+void BM_OpenWindow(benchmark::State &state)
+{
+    for (auto _ : state)
+        freshSession(state);
+    addCounters(state, dupes->nDupedBookmarkPairs());
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_DecisionButton, DeleteIt1, "buttonDelete1")->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DecisionButton, DeleteIt2, "buttonDelete2")->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DecisionButton, MarkAllowed1, "buttonMarkAllowed1")->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DecisionButton, MarkAllowed2, "buttonMarkAllowed2")->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_DecisionButton, NextPair, "buttonNextPair")->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PriorPairWithEveryPairDecided)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StartOverAfterEveryPairDecided)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CancelAndReopen)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CommandKeyTitles)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SaveOneDecision)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DeleteAllConfirmed)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_DecisionButton, DeleteIt1, "buttonDelete1")->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecisionButton, DeleteIt2, "buttonDelete2")->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecisionButton, MarkAllowed1, "buttonMarkAllowed1")->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecisionButton, MarkAllowed2, "buttonMarkAllowed2")->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DecisionButton, NextPair, "buttonNextPair")->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PriorPairWithEveryPairDecided)->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartOverAfterEveryPairDecided)->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CancelAndReopen)->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommandKeyTitles)->Args({2000, 0})->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveOneDecision)->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DeleteAllConfirmed)->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK(BM_OpenWindow)->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -328,8 +328,100 @@ You have</translation>
         <translation>Warning</translation>
     </message>
     <message>
+        <source>Similar addresses are duplicates too</source>
+        <translation>Similar addresses are duplicates too</translation>
+    </message>
+    <message>
+        <source>Similar addresses explained</source>
+        <translation>Addresses count as the same when they differ only in http or https, a leading &quot;www.&quot;, the standard port, a last &quot;index.html&quot;, a trailing &quot;/&quot;, an &quot;#anchor&quot;, or the parameters named here (&quot;utm_*&quot; stands for every name that starts with &quot;utm_&quot;).</translation>
+    </message>
+    <message>
+        <source>Ignore these parameters:</source>
+        <translation>Ignore these parameters:</translation>
+    </message>
+    <message>
+        <source>Reading List</source>
+        <translation>Reading List</translation>
+    </message>
+    <message>
+        <source>Delete All keeps:</source>
+        <translation>Delete All keeps:</translation>
+    </message>
+    <message>
+        <source>the least nested copy</source>
+        <translation>the least nested copy</translation>
+    </message>
+    <message>
+        <source>the copy in the Bookmarks Bar, then the Menu</source>
+        <translation>the copy in the Bookmarks Bar, then the Menu</translation>
+    </message>
+    <message>
+        <source>the first copy in the file</source>
+        <translation>the first copy in the file</translation>
+    </message>
+    <message>
+        <source>%1 skipped, none left to decide. Start Over shows them again.</source>
+        <translation>%1 skipped, none left to decide. Start Over shows them again.</translation>
+    </message>
+    <message>
+        <source>Save will delete %1 bookmark and mark %2 allowed.</source>
+        <translation>Save will delete %1 bookmark and mark %2 allowed.</translation>
+    </message>
+    <message>
+        <source>Save will delete %1 bookmarks and mark %2 allowed.</source>
+        <translation>Save will delete %1 bookmarks and mark %2 allowed.</translation>
+    </message>
+    <message>
+        <source>%1 bookmark will be deleted.</source>
+        <translation>%1 bookmark will be deleted.</translation>
+    </message>
+    <message>
+        <source>%1 bookmarks will be deleted.</source>
+        <translation>%1 bookmarks will be deleted.</translation>
+    </message>
+    <message>
+        <source>%1 bookmark will be deleted when you save.</source>
+        <translation>%1 bookmark will be deleted when you save.</translation>
+    </message>
+    <message>
+        <source>%1 bookmarks will be deleted when you save.</source>
+        <translation>%1 bookmarks will be deleted when you save.</translation>
+    </message>
+    <message>
+        <source>Start Over?</source>
+        <translation>Start Over?</translation>
+    </message>
+    <message>
+        <source>Start Over Warning</source>
+        <translation>Start Over forgets every decision you have made about these pairs, and every pair you skipped, and shows the first pair again.</translation>
+    </message>
+    <message>
+        <source>Delete Copies in the Same Folder</source>
+        <translation>Delete Copies in the Same Folder</translation>
+    </message>
+    <message>
+        <source>Same Folder Warning</source>
+        <translation>For every pair still to decide whose two copies are in the same folder, Tidybook will delete the later copy. The other pairs are left for you. Nothing changes until you save, and Prior Pair and Start Over take these decisions back like any other.</translation>
+    </message>
+    <message>
+        <source>No copies in the same folder</source>
+        <translation>No pair still to decide has both of its copies in the same folder.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Cannot Mark It &quot;Allowed&quot;</source>
+        <translation>Cannot Mark It &quot;Allowed&quot;</translation>
+    </message>
+    <message>
+        <source>Cannot mark allowed warning</source>
+        <translation>This bookmark has no title, so it cannot carry the mark &quot; (+)&quot; that keeps it from being offered again. Delete it, keep both copies by passing over the pair, or give it a title in Safari first.</translation>
+    </message>
+    <message>
         <source>Delete All Warning</source>
-        <translation>Tidybook will delete one copy of every remaining duplicate pair, keeping the copy that is nested least deeply, and then save your bookmarks. Pairs you have already decided are left as you decided them.</translation>
+        <translation>Tidybook will delete one copy of every remaining duplicate pair, keeping the copy that &quot;Delete All keeps&quot; names, and then save your bookmarks. Pairs you have already decided are left as you decided them.</translation>
     </message>
     <message>
         <source>Proceed</source>

@@ -30,6 +30,7 @@ struct TargetString
 {
     std::optional<QString> text; // absent: no target; empty: found but unreadable
     XmlNode lastTextNode;         // the last child of the "string" element that went into text
+    XmlNode stringElement;        // that "string" element (present also when it has no children)
     bool isFolder = false;        // the target is a folder's "Title"
 };
 
@@ -57,5 +58,11 @@ inline constexpr const char *kUnknownEntityMarker = "<** xml entity unknown by T
 // The collection names that the sort passes and the duplicate paths know.
 inline const QString kTheString_BookmarksBar = QStringLiteral("BookmarksBar");
 inline const QString kTheString_BookmarksMenu = QStringLiteral("BookmarksMenu");
+inline const QString kTheString_ReadingList = QStringLiteral("com.apple.ReadingList");
+
+// The name a collection is shown by: "Bookmarks Bar", "Bookmarks Menu" and "Reading List" for
+// the file's "BookmarksBar", "BookmarksMenu" and "com.apple.ReadingList" (through the string
+// table); any other name as it is.
+QString collectionDisplayName(const QString &name);
 
 } // namespace tidybook

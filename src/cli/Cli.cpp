@@ -27,8 +27,13 @@ const std::array kCommands = {
     Command{"sort", runSort,
             "sort [--file PATH] [--set KEY=VALUE]... [--dry-run]\n      sort the bookmarks file with the stored settings"},
     Command{"dupes", runDupes,
-            "dupes [--file PATH] [--set KEY=VALUE]... [--json]\n      list the pairs of bookmarks that share an address\n"
-            "  Tidybook dupes --delete-all [--file PATH]\n      delete one copy of every pair and save"},
+            "dupes [--file PATH] [--set KEY=VALUE]... [--json] [--groups]\n"
+            "      list the pairs of bookmarks that share an address (--groups: each address once,\n"
+            "      with all its copies)\n"
+            "  Tidybook dupes --delete-all [--keep shallowest|bar|first] [--file PATH]\n"
+            "      delete one copy of every pair and save; --keep says which copy stays\n"
+            "  Tidybook dupes --delete-same-folder [--file PATH]\n"
+            "      delete the later copy of every pair whose copies share a folder, and save"},
     Command{"prefs", runPrefs,
             "prefs [--json]\n      print every setting and the schedule\n"
             "  Tidybook prefs --set KEY=VALUE... --save\n      change settings and store them"},

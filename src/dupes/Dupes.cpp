@@ -1,6 +1,7 @@
 #include "dupes/Dupes.h"
 
 #include "bookmarks/BookmarkWalk.h"
+#include "dupes/SimilarAddress.h"
 #include "platform/Alerts.h"
 #include "platform/Log.h"
 #include "platform/Progress.h"
@@ -8,6 +9,7 @@
 #include "prefs/Settings.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace tidybook {
 
@@ -226,113 +228,294 @@ void Dupes::appendChildrenToBookmarksArray(XmlNode array)
     }
 }
 
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// Advances the progress bar as a long loop passes its items: at every item whose number is a
+// multiple of the quanta (only at item 0 when the quanta are 0). Items are counted in 64 bits; the
+// progress window counts in ints, so a loop longer than an int is shown by its hundredths.
+class ProgressTicker final
+{
+public:
+    explicit ProgressTicker(std::int64_t items, std::int64_t first = 0) : m_next(first)
+    {
+        if (items <= INT_MAX) {
+            m_quanta = progress().calcQuantaSetDeterminateWithLimit(static_cast<int>(items));
+        } else {
+            progress().calcQuantaSetDeterminateWithLimit(INT_MAX);
+            m_quanta = items / 100;
+        }
+    }
+    // Advances for the items before end that were not passed yet.
+    void passTo(std::int64_t end)
+    {
+        if (end <= m_next)
+            return;
+        const auto multiplesBelow = [this](std::int64_t x) { return (x + m_quanta - 1) / m_quanta; };
+        const std::int64_t ticks = m_quanta <= 0 ? (m_next == 0 ? 1 : 0) : multiplesBelow(end) - multiplesBelow(m_next);
+        for (std::int64_t k = 0; k < ticks; ++k)
+            progress().increment();
+        m_next = end;
+    }
+
+private:
+    std::int64_t m_quanta = 0;
+    std::int64_t m_next = 0;
+};
+
+// Which copy of a pair Delete All deletes, by the rule of gDupesKeep; ties fall back to the depth
+// rule (the deeper copy goes, the later one when both are as deep). Reads what it needs of the
+// tree once per bookmark or collection; the tree must not change while it is used.
+class CopyChooser final
+{
+public:
+    CopyChooser(int rule, XmlNode root) : m_rule(rule), m_root(root) {}
+
+    // Whether the first copy (b1) goes rather than the second.
+    bool deletesFirst(XmlNode first, XmlNode second)
+    {
+        if (m_rule == kDupesKeepFirstInFile) {
+            const std::uint32_t a = placeInFile(first);
+            const std::uint32_t b = placeInFile(second);
+            if (a != b)
+                return b < a;
+        } else if (m_rule == kDupesKeepByCollection) {
+            const int a = collectionRank(first);
+            const int b = collectionRank(second);
+            if (a != b)
+                return b < a;
+        }
+        return m_climbs.pathSize(second) < m_climbs.pathSize(first);
+    }
+
+private:
+    // The node's place in document order (numbered on first use, in one walk of the tree).
+    std::uint32_t placeInFile(XmlNode node)
+    {
+        XmlTree *const tree = m_root ? m_root.tree() : nullptr;
+        if (!tree || node.tree() != tree)
+            return 0;
+        if (m_placeOfNode.empty()) {
+            m_placeOfNode.assign(tree->nodeCount(), 0);
+            std::uint32_t place = 0;
+            std::vector<XmlNode> stack{m_root};
+            while (!stack.empty()) {
+                const XmlNode n = stack.back();
+                stack.pop_back();
+                m_placeOfNode[n.index()] = place++;
+                for (XmlNode child = n.lastChild(); child; child = child.previousSibling())
+                    stack.push_back(child);
+            }
+        }
+        return node.index() < m_placeOfNode.size() ? m_placeOfNode[node.index()] : 0;
+    }
+
+    // Bookmarks Bar 0, Bookmarks Menu 1, the other collections 2 and up in file order, the
+    // Reading List last.
+    int collectionRank(XmlNode bookmark)
+    {
+        XmlNode collection = bookmark;
+        for (;;) {
+            const XmlNode p = collection.parent();
+            const XmlNode g = p ? p.parent() : XmlNode();
+            if (!g || !isListItem(g))
+                break;
+            collection = g;
+        }
+        if (const auto known = m_rankOfCollection.constFind(collection); known != m_rankOfCollection.cend())
+            return *known;
+        const QString name = GetTargetString(collection, kSortByTitle).text.value_or(QString());
+        int rank = 0;
+        if (name == kTheString_BookmarksBar) {
+            rank = 0;
+        } else if (name == kTheString_BookmarksMenu) {
+            rank = 1;
+        } else if (name == kTheString_ReadingList) {
+            rank = INT_MAX;
+        } else {
+            rank = 2;
+            for (XmlNode before = collection.previousSibling(); before; before = before.previousSibling())
+                if (before.kind() == XmlNodeKind::Element)
+                    ++rank;
+        }
+        m_rankOfCollection.insert(collection, rank);
+        return rank;
+    }
+
+    int m_rule;
+    XmlNode m_root;
+    PathClimbs m_climbs;
+    std::vector<std::uint32_t> m_placeOfNode;
+    QHash<XmlNode, int> m_rankOfCollection;
+};
+
+// The number of the key: the one it was given, or the next one for a key not seen yet. counts
+// holds how often each number was asked for.
+template<typename Key>
+std::uint32_t countedNumber(QHash<Key, std::uint32_t> &numbers, const Key &key, std::vector<std::uint32_t> &counts)
+{
+    auto it = numbers.constFind(key);
+    if (it == numbers.cend()) {
+        it = numbers.insert(key, static_cast<std::uint32_t>(counts.size()));
+        counts.push_back(0);
+    }
+    ++counts[*it];
+    return *it;
+}
+
+} // namespace
+
 void Dupes::updateDupedBookmarkPairs()
 {
-    m_dupedBookmarkPairs.clear();
     const std::size_t n = m_bookmarksFlattened.size();
     progress().startAndShowLocalizedString(QStringLiteral("analyzing for duplicates..."));
-    const int q = progress().calcQuantaSetDeterminateWithLimit(static_cast<int>(n));
+    ProgressTicker ticker(static_cast<std::int64_t>(n));
 
-    // Group the bookmarks by address. Bookmark i is member positionInGroup[i] of group
-    // groupOf[i]; members[groupStart[g] ...] lists group g in flattened order.
-    std::vector<std::uint32_t> groupOf(n);
-    std::vector<std::uint32_t> positionInGroup(n);
-    std::vector<std::uint32_t> groupStart;
+    // The bookmarks by address: the comparable form of each, or its similar form.
+    std::vector<std::uint32_t> addressOf(n);
+    std::vector<std::uint32_t> copiesOfAddress;
     {
-        QHash<QString, std::uint32_t> groups;
-        groups.reserve(static_cast<qsizetype>(n));
+        std::optional<SimilarAddresses> similar;
+        if (gDupesMatchSimilar)
+            similar.emplace(gDupesIgnoredParameters);
+        QHash<QString, std::uint32_t> addresses;
+        addresses.reserve(static_cast<qsizetype>(n));
         for (std::size_t i = 0; i < n; ++i) {
-            const QString key = comparableForm(m_bookmarksFlattened[i].url);
-            auto it = groups.constFind(key);
-            if (it == groups.cend()) {
-                it = groups.insert(key, static_cast<std::uint32_t>(groupStart.size()));
-                groupStart.push_back(0);
-            }
-            groupOf[i] = *it;
-            positionInGroup[i] = groupStart[*it]++; // sizes for now
+            QString key = comparableForm(m_bookmarksFlattened[i].url);
+            if (similar)
+                key = similar->form(key);
+            addressOf[i] = countedNumber(addresses, key, copiesOfAddress);
         }
     }
-    std::uint32_t sum = 0;
-    for (std::uint32_t &start : groupStart) {
-        const std::uint32_t size = start;
-        start = sum;
-        sum += size;
-    }
-    groupStart.push_back(sum);
-    std::vector<std::uint32_t> members(n);
-    for (std::size_t i = 0; i < n; ++i)
-        members[groupStart[groupOf[i]] + positionInGroup[i]] = static_cast<std::uint32_t>(i);
 
-    // What pairing needs of a bookmark's path, read only for bookmarks that share their address:
-    // whether its title carries the allowed mark, and its outermost name (as a number: equal
-    // numbers for equal names).
-    struct PairingInfo
-    {
-        bool known = false;
-        bool allowed = false;
-        int collection = 0;
-    };
+    // The bookmarks that share their address and may pair: not marked allowed. With
+    // gIgnoreDupesInDifferentCollections, copies pair only within their outermost name. Titles
+    // and paths are read only for these bookmarks. Candidate groups are numbered in the order of
+    // their first copies.
     const bool byCollection = gIgnoreDupesInDifferentCollections;
-    std::vector<PairingInfo> info(n);
     PathClimbs climbs;
-    QHash<QString, int> collections;
-    const auto infoOf = [&](std::uint32_t i) -> const PairingInfo & {
-        PairingInfo &entry = info[i];
-        if (!entry.known) {
-            const XmlNode node = m_bookmarksFlattened[i].node;
-            const QString title = GetTargetString(node, kSortByTitle).text.value_or(QString());
-            entry.known = true;
-            entry.allowed = title.endsWith(kAllowedMark);
-            if (byCollection) {
-                const PathClimbs::Above &above = climbs.aboveBookmark(node);
-                const QString outermost = comparableForm(above.names > 0 ? above.outermost : title);
-                auto id = collections.constFind(outermost);
-                if (id == collections.cend())
-                    id = collections.insert(outermost, static_cast<int>(collections.size()));
-                entry.collection = *id;
-            }
+    QHash<QString, std::uint32_t> collections;
+    QHash<std::uint64_t, std::uint32_t> candidates;
+    std::vector<std::uint32_t> candidateOf(n, kNone);
+    std::vector<std::uint32_t> candidateSize;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (copiesOfAddress[addressOf[i]] < 2)
+            continue;
+        const XmlNode node = m_bookmarksFlattened[i].node;
+        const QString title = GetTargetString(node, kSortByTitle).text.value_or(QString());
+        if (title.endsWith(kAllowedMark))
+            continue;
+        std::uint32_t collection = 0;
+        if (byCollection) {
+            const PathClimbs::Above &above = climbs.aboveBookmark(node);
+            const QString outermost = comparableForm(above.names > 0 ? above.outermost : title);
+            auto id = collections.constFind(outermost);
+            if (id == collections.cend())
+                id = collections.insert(outermost, static_cast<std::uint32_t>(collections.size()));
+            collection = *id;
         }
-        return entry;
-    };
-
-    // Each bookmark with every later copy of its address, in flattened order. The first round only
-    // counts, so that the lists are allocated once (an address copied a few hundred times makes
-    // tens of thousands of pairs).
-    std::vector<std::uint32_t> pairMembers; // the two flattened indices of each pair
-    for (const bool counting : {true, false}) {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!counting && atQuantum(i, q))
-                progress().increment();
-            const std::uint32_t g = groupOf[i];
-            const std::uint32_t end = groupStart[g + 1];
-            const std::uint32_t firstLater = groupStart[g] + positionInGroup[i] + 1;
-            if (firstLater >= end)
-                continue;
-            const PairingInfo &a = infoOf(static_cast<std::uint32_t>(i));
-            if (a.allowed)
-                continue;
-            for (std::uint32_t k = firstLater; k < end; ++k) {
-                const std::uint32_t j = members[k];
-                const PairingInfo &b = infoOf(j);
-                if (b.allowed || (byCollection && a.collection != b.collection))
-                    continue;
-                if (counting) {
-                    ++count;
-                    continue;
-                }
-                m_dupedBookmarkPairs.emplace_back(m_bookmarksFlattened[i], m_bookmarksFlattened[j]);
-                pairMembers.push_back(static_cast<std::uint32_t>(i));
-                pairMembers.push_back(j);
-            }
-        }
-        if (counting) {
-            m_dupedBookmarkPairs.reserve(count);
-            pairMembers.reserve(2 * count);
-        }
+        const std::uint64_t key = (std::uint64_t(addressOf[i]) << 32) | collection;
+        candidateOf[i] = countedNumber(candidates, key, candidateSize);
     }
+
+    // The groups: the candidates with two copies or more.
+    std::vector<std::uint32_t> groupOfCandidate(candidateSize.size(), kNone);
+    m_groupStart.assign(1, 0);
+    for (std::size_t c = 0; c < candidateSize.size(); ++c) {
+        if (candidateSize[c] < 2)
+            continue;
+        groupOfCandidate[c] = static_cast<std::uint32_t>(m_groupStart.size() - 1);
+        m_groupStart.push_back(m_groupStart.back() + candidateSize[c]);
+    }
+    m_groupMembers.assign(m_groupStart.back(), 0);
+    m_groupOf.assign(n, kNone);
+    m_placeInGroup.assign(n, 0);
+    m_groupedBookmarkNumber.clear();
+    m_groupedBookmarkNumber.reserve(static_cast<qsizetype>(m_groupMembers.size()));
+    std::vector<std::uint32_t> filled(m_groupStart.begin(), m_groupStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (candidateOf[i] == kNone || groupOfCandidate[candidateOf[i]] == kNone)
+            continue;
+        const std::uint32_t g = groupOfCandidate[candidateOf[i]];
+        m_groupOf[i] = g;
+        m_placeInGroup[i] = filled[g] - m_groupStart[g];
+        m_groupMembers[filled[g]++] = static_cast<std::uint32_t>(i);
+        m_groupedBookmarkNumber.insert(m_bookmarksFlattened[i].node, static_cast<std::uint32_t>(i));
+    }
+
+    // The pairs, numbered by their first copy's place, then their second's.
+    m_firsts.clear();
+    m_firstPairIndex.assign(1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        ticker.passTo(static_cast<std::int64_t>(i) + 1);
+        const std::uint32_t g = m_groupOf[i];
+        if (g == kNone)
+            continue;
+        const std::uint32_t later = m_groupStart[g + 1] - m_groupStart[g] - m_placeInGroup[i] - 1;
+        if (later == 0)
+            continue;
+        m_firsts.push_back(static_cast<std::uint32_t>(i));
+        m_firstPairIndex.push_back(m_firstPairIndex.back() + later);
+    }
+    m_pairCount = m_firstPairIndex.back();
     progress().stop();
-    resetPairBookkeeping(pairMembers);
+    resetPairBookkeeping();
+}
+
+std::span<const std::uint32_t> Dupes::groupMembers(int group) const
+{
+    const auto g = static_cast<std::size_t>(group);
+    return std::span<const std::uint32_t>(m_groupMembers).subspan(m_groupStart[g], m_groupStart[g + 1] - m_groupStart[g]);
+}
+
+Dupes::PairPlace Dupes::placeOfPair(std::int64_t index) const
+{
+    // The last first copy whose pairs start at or before the index.
+    const auto after = std::upper_bound(m_firstPairIndex.begin(), m_firstPairIndex.end() - 1, index);
+    const auto slot = static_cast<std::size_t>(after - m_firstPairIndex.begin()) - 1;
+    return {slot, index - m_firstPairIndex[slot]};
+}
+
+std::uint32_t Dupes::secondOf(std::uint32_t first, std::int64_t offset) const
+{
+    const std::uint32_t g = m_groupOf[first];
+    return m_groupMembers[m_groupStart[g] + m_placeInGroup[first] + 1 + static_cast<std::uint32_t>(offset)];
+}
+
+std::int64_t Dupes::pairIndex(std::uint32_t first, std::uint32_t second) const
+{
+    const auto slot = std::lower_bound(m_firsts.begin(), m_firsts.end(), first) - m_firsts.begin();
+    return m_firstPairIndex[static_cast<std::size_t>(slot)] + m_placeInGroup[second] - m_placeInGroup[first] - 1;
+}
+
+DupedBookmarkPair Dupes::pairAt(std::int64_t index) const
+{
+    const PairPlace place = placeOfPair(index);
+    const std::uint32_t first = m_firsts[place.slot];
+    const std::uint32_t second = secondOf(first, place.offset);
+    return DupedBookmarkPair(m_bookmarksFlattened[first], m_bookmarksFlattened[second], m_skipped.contains(index));
+}
+
+std::optional<DupedBookmarkPair> Dupes::currentPair() const
+{
+    if (m_iCurrPair < 0 || m_iCurrPair >= m_pairCount)
+        return std::nullopt;
+    return pairAt(m_iCurrPair);
+}
+
+std::optional<std::uint32_t> Dupes::numberOf(XmlNode node) const
+{
+    const auto it = m_groupedBookmarkNumber.constFind(node);
+    if (it == m_groupedBookmarkNumber.cend())
+        return std::nullopt;
+    return *it;
+}
+
+bool Dupes::isDecided(XmlNode node) const
+{
+    const std::optional<std::uint32_t> number = numberOf(node);
+    return number && bookmarkDecided(*number);
 }
 
 void Dupes::getPathOfBookmark(XmlNode node, QStringList &path) const
@@ -375,116 +558,170 @@ bool Dupes::comparePathOfBookmark(const Bookmark &bookmark, const QStringList &p
 }
 
 // ---- Dupes: bookkeeping of active pairs ----
+//
+// With u undecided copies in a group, C(u, 2) of its pairs have no decided bookmark; the active
+// pairs are these, less the skipped ones among them (m_nSkippedUndecided).
 
-bool Dupes::pairIsActive(std::size_t index) const
+void Dupes::resetPairBookkeeping()
 {
-    return !m_dupedBookmarkPairs[index].wasSkipped() && m_pairDecidedNodes[index] == 0;
-}
-
-void Dupes::resetPairBookkeeping(const std::vector<std::uint32_t> &members)
-{
-    const std::size_t count = m_dupedBookmarkPairs.size();
-    // Number the paired bookmarks by their flattened index; count the pairs of each.
-    std::uint32_t bookmarks = 0;
-    for (const std::uint32_t i : members)
-        bookmarks = std::max(bookmarks, i + 1);
-    m_pairsOfBookmarkStart.assign(bookmarks + 1, 0);
-    for (const std::uint32_t i : members)
-        ++m_pairsOfBookmarkStart[i + 1];
-    m_pairedBookmarkNumber.clear();
-    for (std::uint32_t i = 0; i < bookmarks; ++i) {
-        if (m_pairsOfBookmarkStart[i + 1] != 0)
-            m_pairedBookmarkNumber.insert(m_bookmarksFlattened[i].node, i);
-        m_pairsOfBookmarkStart[i + 1] += m_pairsOfBookmarkStart[i];
-    }
-    m_pairsOfBookmark.assign(2 * count, 0);
-    std::vector<std::uint32_t> filled(m_pairsOfBookmarkStart.begin(), m_pairsOfBookmarkStart.end() - 1);
-    m_pairDecidedNodes.assign(count, 0);
-    m_nActivePairs = 0;
-    for (std::size_t p = 0; p < count; ++p) {
-        const DupedBookmarkPair &pair = m_dupedBookmarkPairs[p];
-        for (const std::uint32_t i : {members[2 * p], members[2 * p + 1]})
-            m_pairsOfBookmark[filled[i]++] = static_cast<std::uint32_t>(p);
-        if (!m_decided.isEmpty())
-            m_pairDecidedNodes[p] = static_cast<std::uint8_t>(isDecided(pair.ref1()) + isDecided(pair.ref2()));
-        if (pairIsActive(p))
-            ++m_nActivePairs;
-    }
+    const std::size_t n = m_bookmarksFlattened.size();
+    m_decisionsOf.assign(n, 0);
+    m_deletionsOf.assign(n, 0);
+    m_undecidedInGroup.resize(m_groupStart.size() - 1);
+    for (std::size_t g = 0; g + 1 < m_groupStart.size(); ++g)
+        m_undecidedInGroup[g] = m_groupStart[g + 1] - m_groupStart[g];
+    m_skipped.clear();
+    m_skippedOf.clear();
+    m_nActivePairs = m_pairCount;
+    m_nSkippedUndecided = 0;
+    m_nToDelete = 0;
+    m_nToMarkAllowed = 0;
+    for (const BookmarkRef &ref : m_lameDuckBookmarks)
+        if (const std::optional<std::uint32_t> number = numberOf(ref.itsRef()))
+            noteDecided(*number, ref.disposition());
     m_firstMaybeActive = 0;
 }
 
-void Dupes::pairBecameActive(std::size_t index)
+std::int64_t Dupes::skippedPairsWithUndecidedPartner(std::uint32_t bookmark) const
+{
+    std::int64_t count = 0;
+    for (auto it = m_skippedOf.constFind(bookmark); it != m_skippedOf.cend() && it.key() == bookmark; ++it) {
+        const PairPlace place = placeOfPair(it.value());
+        const std::uint32_t first = m_firsts[place.slot];
+        const std::uint32_t partner = first == bookmark ? secondOf(first, place.offset) : first;
+        if (!bookmarkDecided(partner))
+            ++count;
+    }
+    return count;
+}
+
+namespace {
+
+// What Save does with a bookmark that has these many decisions, of which these many delete it:
+// 0 nothing, 1 mark it allowed, 2 delete it.
+int saveAction(std::uint32_t decisions, std::uint32_t deletions) { return decisions == 0 ? 0 : deletions == 0 ? 1 : 2; }
+
+} // namespace
+
+void Dupes::noteDecided(std::uint32_t bookmark, int disposition)
+{
+    const int before = saveAction(m_decisionsOf[bookmark], m_deletionsOf[bookmark]);
+    const bool first = m_decisionsOf[bookmark]++ == 0;
+    if (disposition != kDispositionMarkAllowed)
+        ++m_deletionsOf[bookmark];
+    const int after = saveAction(m_decisionsOf[bookmark], m_deletionsOf[bookmark]);
+    m_nToMarkAllowed += (after == 1) - (before == 1);
+    m_nToDelete += (after == 2) - (before == 2);
+    if (!first)
+        return;
+    const std::uint32_t g = m_groupOf[bookmark];
+    const std::int64_t undecided = m_undecidedInGroup[g];
+    const std::int64_t skipped = skippedPairsWithUndecidedPartner(bookmark);
+    m_nActivePairs -= (undecided - 1) - skipped;
+    m_nSkippedUndecided -= skipped;
+    --m_undecidedInGroup[g];
+}
+
+void Dupes::forgetDecided(std::uint32_t bookmark)
+{
+    if (m_decisionsOf[bookmark] == 0)
+        return;
+    const int before = saveAction(m_decisionsOf[bookmark], m_deletionsOf[bookmark]);
+    m_nToMarkAllowed -= before == 1;
+    m_nToDelete -= before == 2;
+    m_decisionsOf[bookmark] = 0;
+    m_deletionsOf[bookmark] = 0;
+    const std::uint32_t g = m_groupOf[bookmark];
+    const std::int64_t undecided = ++m_undecidedInGroup[g];
+    const std::int64_t skipped = skippedPairsWithUndecidedPartner(bookmark);
+    m_nActivePairs += (undecided - 1) - skipped;
+    m_nSkippedUndecided += skipped;
+    if (undecided < 2)
+        return;
+    // The first pair that may be active again: the bookmark with the first undecided copy of
+    // its group before it, or else with the first one after it.
+    const std::span<const std::uint32_t> members = groupMembers(static_cast<int>(g));
+    const auto firstUndecided =
+        std::find_if(members.begin(), members.end(), [&](std::uint32_t i) { return !bookmarkDecided(i); });
+    std::int64_t candidate = 0;
+    if (*firstUndecided != bookmark) {
+        candidate = pairIndex(*firstUndecided, bookmark);
+    } else {
+        const auto next = std::find_if(firstUndecided + 1, members.end(), [&](std::uint32_t i) { return !bookmarkDecided(i); });
+        candidate = pairIndex(bookmark, *next);
+    }
+    m_firstMaybeActive = std::min(m_firstMaybeActive, candidate);
+}
+
+void Dupes::pairBecameActive(std::int64_t index)
 {
     ++m_nActivePairs;
     m_firstMaybeActive = std::min(m_firstMaybeActive, index);
 }
 
-void Dupes::noteDecided(XmlNode node)
+void Dupes::setPairSkipped(std::int64_t index, bool skipped)
 {
-    if (++m_decided[node] != 1)
+    if (m_skipped.contains(index) == skipped)
         return;
-    const auto number = m_pairedBookmarkNumber.constFind(node);
-    if (number == m_pairedBookmarkNumber.cend())
-        return;
-    for (std::uint32_t k = m_pairsOfBookmarkStart[*number]; k < m_pairsOfBookmarkStart[*number + 1]; ++k) {
-        const std::uint32_t p = m_pairsOfBookmark[k];
-        if (pairIsActive(p))
+    const PairPlace place = placeOfPair(index);
+    const std::uint32_t first = m_firsts[place.slot];
+    const std::uint32_t second = secondOf(first, place.offset);
+    const bool undecided = !bookmarkDecided(first) && !bookmarkDecided(second);
+    if (skipped) {
+        m_skipped.insert(index);
+        m_skippedOf.insert(first, index);
+        m_skippedOf.insert(second, index);
+        if (undecided) {
             --m_nActivePairs;
-        ++m_pairDecidedNodes[p];
+            ++m_nSkippedUndecided;
+        }
+        return;
     }
-}
-
-void Dupes::forgetDecided(XmlNode node)
-{
-    if (!m_decided.remove(node))
-        return;
-    const auto number = m_pairedBookmarkNumber.constFind(node);
-    if (number == m_pairedBookmarkNumber.cend())
-        return;
-    for (std::uint32_t k = m_pairsOfBookmarkStart[*number]; k < m_pairsOfBookmarkStart[*number + 1]; ++k) {
-        const std::uint32_t p = m_pairsOfBookmark[k];
-        --m_pairDecidedNodes[p];
-        if (pairIsActive(p))
-            pairBecameActive(p);
-    }
-}
-
-void Dupes::setPairSkipped(std::size_t index, bool skipped)
-{
-    DupedBookmarkPair &pair = m_dupedBookmarkPairs[index];
-    if (pair.wasSkipped() == skipped)
-        return;
-    const bool wasActive = pairIsActive(index);
-    if (skipped)
-        pair.setSkipped();
-    else
-        pair.setUnskipped();
-    if (wasActive && !pairIsActive(index))
-        --m_nActivePairs;
-    else if (!wasActive && pairIsActive(index))
+    m_skipped.remove(index);
+    m_skippedOf.remove(first, index);
+    m_skippedOf.remove(second, index);
+    if (undecided) {
+        --m_nSkippedUndecided;
         pairBecameActive(index);
+    }
 }
 
-void Dupes::addToLameDucks(const BookmarkRef &ref)
+void Dupes::addToLameDucks(std::uint32_t bookmark, int disposition)
 {
+    BookmarkRef ref;
+    ref.setItsRef(m_bookmarksFlattened[bookmark].node);
+    ref.setDisposition(disposition);
     m_lameDuckBookmarks.push_back(ref);
-    noteDecided(ref.itsRef());
+    noteDecided(bookmark, disposition);
 }
 
 // ---- Dupes: decisions ----
 
 bool Dupes::getFirstActiveDuplicateBookmarkPair(QStringList &path1, QStringList &path2, QString &url)
 {
-    // The search starts from the first pair; every pair before m_firstMaybeActive is known to
-    // be inactive, so starting there finds the same pair.
-    const std::size_t count = m_dupedBookmarkPairs.size();
-    std::size_t i = std::min(m_firstMaybeActive, count);
-    while (i < count && !pairIsActive(i))
-        ++i;
-    m_firstMaybeActive = i;
-    m_iCurrPair = static_cast<int>(i);
-    if (i < count) {
-        const DupedBookmarkPair &pair = m_dupedBookmarkPairs[i];
+    // The search starts from the first pair; no pair before m_firstMaybeActive is active, so
+    // starting there finds the same pair. A decided first copy passes over all of its pairs.
+    std::int64_t found = m_pairCount;
+    if (m_firstMaybeActive < m_pairCount) {
+        const PairPlace start = placeOfPair(m_firstMaybeActive);
+        for (std::size_t slot = start.slot; slot < m_firsts.size() && found == m_pairCount; ++slot) {
+            const std::uint32_t first = m_firsts[slot];
+            if (bookmarkDecided(first))
+                continue;
+            const std::int64_t base = m_firstPairIndex[slot];
+            const std::int64_t count = m_firstPairIndex[slot + 1] - base;
+            for (std::int64_t offset = slot == start.slot ? start.offset : 0; offset < count; ++offset) {
+                if (bookmarkDecided(secondOf(first, offset)) || (!m_skipped.isEmpty() && m_skipped.contains(base + offset)))
+                    continue;
+                found = base + offset;
+                break;
+            }
+        }
+    }
+    m_firstMaybeActive = found;
+    m_iCurrPair = found;
+    if (found < m_pairCount) {
+        const DupedBookmarkPair pair = pairAt(found);
         getPathOfBookmark(pair.ref1(), path1);
         getPathOfBookmark(pair.ref2(), path2);
         url = pair.url();
@@ -498,20 +735,18 @@ bool Dupes::getFirstActiveDuplicateBookmarkPair(QStringList &path1, QStringList 
 
 void Dupes::addOneOfCurrentDupePairToLameDucks(int which, int disposition)
 {
-    if (m_iCurrPair < 0 || static_cast<std::size_t>(m_iCurrPair) >= m_dupedBookmarkPairs.size())
+    if (m_iCurrPair < 0 || m_iCurrPair >= m_pairCount)
         return;
-    const DupedBookmarkPair &pair = m_dupedBookmarkPairs[static_cast<std::size_t>(m_iCurrPair)];
-    BookmarkRef ref;
-    ref.setItsRef(which == 1 ? pair.ref1() : pair.ref2());
-    ref.setDisposition(disposition);
-    addToLameDucks(ref);
+    const PairPlace place = placeOfPair(m_iCurrPair);
+    const std::uint32_t first = m_firsts[place.slot];
+    addToLameDucks(which == 1 ? first : secondOf(first, place.offset), disposition);
 }
 
 void Dupes::skipCurrentPair()
 {
-    if (m_iCurrPair < 0 || static_cast<std::size_t>(m_iCurrPair) >= m_dupedBookmarkPairs.size())
+    if (m_iCurrPair < 0 || m_iCurrPair >= m_pairCount)
         return;
-    setPairSkipped(static_cast<std::size_t>(m_iCurrPair), true);
+    setPairSkipped(m_iCurrPair, true);
 }
 
 void Dupes::undoOne()
@@ -521,62 +756,134 @@ void Dupes::undoOne()
         return;
     }
     --m_iCurrPair;
-    const auto index = static_cast<std::size_t>(m_iCurrPair);
-    if (index >= m_dupedBookmarkPairs.size())
+    if (m_iCurrPair >= m_pairCount)
         return;
-    setPairSkipped(index, false);
-    const XmlNode a = m_dupedBookmarkPairs[index].ref1();
-    const XmlNode b = m_dupedBookmarkPairs[index].ref2();
-    if (!isDecided(a) && !isDecided(b))
+    setPairSkipped(m_iCurrPair, false);
+    const PairPlace place = placeOfPair(m_iCurrPair);
+    const std::uint32_t first = m_firsts[place.slot];
+    const std::uint32_t second = secondOf(first, place.offset);
+    if (!bookmarkDecided(first) && !bookmarkDecided(second))
         return;
+    const XmlNode a = m_bookmarksFlattened[first].node;
+    const XmlNode b = m_bookmarksFlattened[second].node;
     std::erase_if(m_lameDuckBookmarks, [&](const BookmarkRef &ref) { return ref.itsRef() == a || ref.itsRef() == b; });
-    forgetDecided(a);
-    forgetDecided(b);
+    forgetDecided(first);
+    forgetDecided(second);
 }
 
 void Dupes::clearAllSkips()
 {
-    for (std::size_t p = 0; p < m_dupedBookmarkPairs.size(); ++p)
-        setPairSkipped(p, false);
+    const QList<std::int64_t> skipped = m_skipped.values();
+    for (const std::int64_t index : skipped)
+        setPairSkipped(index, false);
 }
 
 void Dupes::clearLameDuckBookmarks()
 {
-    m_lameDuckBookmarks.clear();
-    if (m_decided.isEmpty())
+    if (m_lameDuckBookmarks.empty())
         return;
-    m_decided.clear();
-    std::fill(m_pairDecidedNodes.begin(), m_pairDecidedNodes.end(), std::uint8_t(0));
-    m_nActivePairs = 0;
-    for (const DupedBookmarkPair &pair : m_dupedBookmarkPairs)
-        if (!pair.wasSkipped())
-            ++m_nActivePairs;
+    for (const BookmarkRef &ref : m_lameDuckBookmarks)
+        if (const std::optional<std::uint32_t> number = numberOf(ref.itsRef()))
+            m_decisionsOf[*number] = m_deletionsOf[*number] = 0;
+    m_lameDuckBookmarks.clear();
+    for (std::size_t g = 0; g + 1 < m_groupStart.size(); ++g)
+        m_undecidedInGroup[g] = m_groupStart[g + 1] - m_groupStart[g];
+    m_nSkippedUndecided = m_skipped.size();
+    m_nActivePairs = m_pairCount - m_nSkippedUndecided;
+    m_nToDelete = 0;
+    m_nToMarkAllowed = 0;
     m_firstMaybeActive = 0;
+}
+
+std::vector<std::uint32_t> Dupes::copiesDeleteAllDeletes(const std::function<void(std::int64_t)> &passedPairsBefore) const
+{
+    std::vector<std::uint32_t> deleted;
+    if (m_iCurrPair < 0 || m_iCurrPair >= m_pairCount)
+        return deleted;
+    std::vector<bool> deleting(m_bookmarksFlattened.size(), false);
+    const auto decided = [&](std::uint32_t i) { return bookmarkDecided(i) || deleting[i]; };
+    CopyChooser chooser(gDupesKeep, m_root);
+    // Pair by pair from the cursor; a decided first copy has no undecided pair left, and once the
+    // first copy goes, neither has it.
+    const PairPlace start = placeOfPair(m_iCurrPair);
+    for (std::size_t slot = start.slot; slot < m_firsts.size(); ++slot) {
+        const std::uint32_t first = m_firsts[slot];
+        const std::int64_t pairs = m_firstPairIndex[slot + 1] - m_firstPairIndex[slot];
+        for (std::int64_t offset = slot == start.slot ? start.offset : 0; offset < pairs && !decided(first); ++offset) {
+            const std::uint32_t second = secondOf(first, offset);
+            if (decided(second))
+                continue;
+            const std::uint32_t goes =
+                chooser.deletesFirst(m_bookmarksFlattened[first].node, m_bookmarksFlattened[second].node) ? first : second;
+            deleting[goes] = true;
+            deleted.push_back(goes);
+        }
+        if (passedPairsBefore)
+            passedPairsBefore(m_firstPairIndex[slot + 1]);
+    }
+    return deleted;
 }
 
 void Dupes::addOneOfEachRemainingDupePairToLameDucks()
 {
     progress().startAndShowLocalizedString(QStringLiteral("building Dispose list..."));
-    const int count = static_cast<int>(m_dupedBookmarkPairs.size());
-    const int q = progress().calcQuantaSetDeterminateWithLimit(count);
-    // The depth of each bookmark's path; the tree does not change while this runs.
-    PathClimbs climbs;
-    while (m_iCurrPair < count) {
-        const auto index = static_cast<std::size_t>(m_iCurrPair);
-        if (atQuantum(index, q))
-            progress().increment();
-        if (m_pairDecidedNodes[index] == 0) {
-            const DupedBookmarkPair &pair = m_dupedBookmarkPairs[index];
-            const int depth1 = climbs.pathSize(pair.ref1());
-            const int depth2 = climbs.pathSize(pair.ref2());
-            addOneOfCurrentDupePairToLameDucks(depth2 < depth1 ? 1 : 2, kDispositionDelete);
-        }
-        ++m_iCurrPair;
-    }
+    ProgressTicker ticker(m_pairCount, m_iCurrPair);
+    const std::vector<std::uint32_t> deleted = copiesDeleteAllDeletes([&](std::int64_t end) { ticker.passTo(end); });
+    for (const std::uint32_t bookmark : deleted)
+        addToLameDucks(bookmark, kDispositionDelete);
+    m_iCurrPair = std::max(m_iCurrPair, m_pairCount);
     progress().stop();
 }
 
-void Dupes::disposeOfLameDucks()
+std::vector<std::uint32_t> Dupes::laterCopiesInSameFolder() const
+{
+    // The copies of each group in each list, chained in flattened order.
+    const std::size_t n = m_bookmarksFlattened.size();
+    std::vector<std::uint32_t> nextInList(n, kNone);
+    {
+        QHash<std::uint64_t, std::uint32_t> lastInList;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (m_groupOf[i] == kNone)
+                continue;
+            const XmlNode list = m_bookmarksFlattened[i].node.parent();
+            const std::uint64_t key = (std::uint64_t(m_groupOf[i]) << 32) | (list ? list.index() : kNone);
+            if (const auto last = lastInList.constFind(key); last != lastInList.cend())
+                nextInList[*last] = static_cast<std::uint32_t>(i);
+            lastInList.insert(key, static_cast<std::uint32_t>(i));
+        }
+    }
+    // In pair order: each undecided first copy deletes every later undecided copy in its list
+    // (unless their pair was skipped); a deleted copy decides no pair after that.
+    std::vector<std::uint32_t> later;
+    std::vector<bool> deleted(n, false);
+    for (const std::uint32_t first : m_firsts) {
+        if (bookmarkDecided(first) || deleted[first])
+            continue;
+        for (std::uint32_t second = nextInList[first]; second != kNone; second = nextInList[second]) {
+            if (bookmarkDecided(second) || deleted[second])
+                continue;
+            if (!m_skipped.isEmpty() && m_skipped.contains(pairIndex(first, second)))
+                continue;
+            deleted[second] = true;
+            later.push_back(second);
+        }
+    }
+    return later;
+}
+
+void Dupes::deleteLaterCopiesInSameFolder()
+{
+    for (const std::uint32_t bookmark : laterCopiesInSameFolder())
+        addToLameDucks(bookmark, kDispositionDelete);
+}
+
+bool Dupes::canMarkAllowed(XmlNode node)
+{
+    const TargetString title = GetTargetString(node, kSortByTitle);
+    return title.lastTextNode || (title.stringElement && title.stringElement.isElement("string"));
+}
+
+int Dupes::disposeOfLameDucks()
 {
     // One decision per node, at the place of its first one: the node's disposition stays when
     // every later decision agrees with it, otherwise it becomes a deletion.
@@ -611,13 +918,18 @@ void Dupes::disposeOfLameDucks()
         remaining -= entriesOfNode[i] - 1;
     }
     m_lameDuckBookmarks = std::move(unique);
-    for (const BookmarkRef &ref : m_lameDuckBookmarks)
-        m_decided[ref.itsRef()] = 1;
+    for (const BookmarkRef &ref : m_lameDuckBookmarks) {
+        if (const std::optional<std::uint32_t> number = numberOf(ref.itsRef())) {
+            m_decisionsOf[*number] = 1;
+            m_deletionsOf[*number] = ref.disposition() == kDispositionMarkAllowed ? 0 : 1;
+        }
+    }
 
     progress().startAndShowLocalizedString(QStringLiteral("disposing bookmarks..."));
     const std::size_t n = m_lameDuckBookmarks.size();
     const int q2 = progress().calcQuantaSetDeterminateWithLimit(static_cast<int>(n));
     XmlTree *const currentTree = m_root ? m_root.tree() : nullptr;
+    int unmarked = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (atQuantum(k, q2))
             progress().increment();
@@ -633,15 +945,22 @@ void Dupes::disposeOfLameDucks()
         }
         if (m_markedAllowed.contains(node))
             continue; // its title already ends with the mark
+        // The mark goes after the title's last text; an empty title gets it as its text.
         const TargetString title = GetTargetString(node, kSortByTitle);
-        if (!title.lastTextNode) {
+        const XmlNode mark = currentTree->createText(kAllowedSuffix);
+        if (title.lastTextNode) {
+            currentTree->insertSiblingAfter(title.lastTextNode, mark);
+        } else if (title.stringElement && title.stringElement.isElement("string")) {
+            currentTree->appendChild(title.stringElement, mark);
+        } else {
             GVLog(1, "Got null leaf when marking bookmark allowed");
+            ++unmarked;
             continue;
         }
-        currentTree->insertSiblingAfter(title.lastTextNode, currentTree->createText(kAllowedSuffix));
         m_markedAllowed.insert(node);
     }
     progress().stop();
+    return unmarked;
 }
 
 } // namespace tidybook

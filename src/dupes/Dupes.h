@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace tidybook {
@@ -47,7 +49,10 @@ class DupedBookmarkPair final
 {
 public:
     DupedBookmarkPair() = default;
-    DupedBookmarkPair(const Bookmark &b1, const Bookmark &b2) : m_b1(b1), m_b2(b2) {}
+    DupedBookmarkPair(const Bookmark &b1, const Bookmark &b2, bool skipped = false)
+        : m_b1(b1), m_b2(b2), m_wasSkipped(skipped)
+    {
+    }
     void setB1(const Bookmark &b1, const Bookmark &B2);
     const Bookmark &b1() const { return m_b1; }
     const Bookmark &b2() const { return m_b2; }
@@ -69,17 +74,20 @@ private:
     bool m_wasDeleted = false;
 };
 
-// The duplicates engine: flattens the bookmark tree into its bookmarks, forms every pair of
-// bookmarks that share an address, records the user's decisions about them (the lame-duck list)
-// and carries the decisions out on the tree.
+// The duplicates engine: flattens the bookmark tree into its bookmarks, groups the bookmarks that
+// share an address, offers every pair of copies of a group, records the user's decisions about
+// them (the lame-duck list) and carries the decisions out on the tree.
 //
 // Nodes are borrowed from the tree whose root setRoot() handed over; the file store owns it and
 // must keep a replaced tree alive until the next clearAndDoAnalysis(), because the lists keep
 // naming its nodes until then. Main thread only: the tree walk keeps one program-wide state.
 //
-// Work is linear in the size of the tree plus the number of pairs: bookmarks are grouped by
-// address, decided nodes are kept in a hash beside the lame-duck list, and every pair knows how
-// many of its two bookmarks are decided, so the count of active pairs is kept, not recounted.
+// Memory is linear in the number of bookmarks, whatever the number of copies: only the groups are
+// kept, and a pair is made from them when it is asked for (k copies of one address make
+// k(k-1)/2 pairs, which no list could hold for a few ten thousand copies). Pairs are numbered in
+// their order: by the flattened place of their first copy, then of their second. Decided
+// bookmarks are counted per bookmark, skipped pairs kept by number, and the number of active pairs
+// is kept, not recounted.
 class Dupes final
 {
 public:
@@ -101,24 +109,24 @@ public:
     // tell two versions of one second apart).
     void setRoot(XmlNode root);
     XmlNode root() const { return m_root; }
-    // Empties the decisions, flattens the current tree and forms the pairs.
+    // Empties the decisions, flattens the current tree and forms the groups of copies.
     void clearAndDoAnalysis();
     // The last analysis is of the tree held now, and the file has not changed since that tree
     // was read or written.
     bool bookmarksAreAnalyzed() const;
     int bookmarksAnalyzedSecsSince2001() const { return m_bookmarksAnalyzedSecsSince2001; }
     int nBookmarks() const { return static_cast<int>(m_bookmarksFlattened.size()); }
-    // The number of active pairs.
-    int nDupedBookmarkPairs() const { return m_nActivePairs; }
+    // The number of active pairs (more than an int holds once an address has 65,536 copies).
+    std::int64_t nDupedBookmarkPairs() const { return m_nActivePairs; }
 
     // Appends the bookmarks under the last node of lineage, every "array" after the arrays nested
     // in it (so a folder's bookmarks come before those of the list that holds the folder).
     void updateBookmarksFlattened(const std::vector<XmlNode> &lineage);
     // Appends the children of an "array" element that are bookmarks (not folders, not values).
     void appendChildrenToBookmarksArray(XmlNode array);
-    // Forms the pairs from the flattened list: ordered by the first copy's place, then the
-    // second's; a title ending in "(+)" never pairs; with gIgnoreDupesInDifferentCollections,
-    // copies whose outermost names differ do not pair.
+    // Forms the groups from the flattened list. Two bookmarks pair when their addresses are the
+    // same text (or, with gDupesMatchSimilar, have the same similar form), neither title ends in
+    // "(+)", and, with gIgnoreDupesInDifferentCollections, their outermost names are the same.
     void updateDupedBookmarkPairs();
 
     // The bookmark's title, then the names of the folders that hold it, outward.
@@ -126,11 +134,27 @@ public:
     bool comparePathOfBookmark(const Bookmark &bookmark, const QStringList &path) const;
 
     const std::vector<Bookmark> &bookmarksFlattened() const { return m_bookmarksFlattened; }
-    const std::vector<DupedBookmarkPair> &dupedBookmarkPairs() const { return m_dupedBookmarkPairs; }
+    // Every pair of the last analysis, active or not, numbered from 0.
+    std::int64_t pairCount() const { return m_pairCount; }
+    // The pair with that number (0 <= index < pairCount()), made from the groups.
+    DupedBookmarkPair pairAt(std::int64_t index) const;
+    // The groups of copies that pair with each other, in the flattened order of their first
+    // copies; each lists its copies' flattened indices in flattened order.
+    int groupCount() const { return static_cast<int>(m_groupStart.size()) - 1; }
+    std::span<const std::uint32_t> groupMembers(int group) const;
     const std::vector<BookmarkRef> &lameDuckBookmarks() const { return m_lameDuckBookmarks; }
     // Whether the lame-duck list names the node.
-    bool isDecided(XmlNode node) const { return m_decided.contains(node); }
-    int iCurrPair() const { return m_iCurrPair; }
+    bool isDecided(XmlNode node) const;
+    std::int64_t iCurrPair() const { return m_iCurrPair; }
+    // The pair at the cursor, when the cursor is on a pair.
+    std::optional<DupedBookmarkPair> currentPair() const;
+    // The number of skipped pairs neither of whose bookmarks is decided: the pairs that the
+    // search passes over although nothing was decided about them.
+    std::int64_t nSkippedPairs() const { return m_nSkippedUndecided; }
+    // What Save would do now: how many bookmarks it deletes, and how many it marks allowed (a
+    // bookmark with both decisions is deleted).
+    int nBookmarksToDelete() const { return m_nToDelete; }
+    int nBookmarksToMarkAllowed() const { return m_nToMarkAllowed; }
 
     // ---- Decisions ----
 
@@ -145,23 +169,49 @@ public:
     void undoOne();
     void clearAllSkips();
     void clearLameDuckBookmarks();
-    // From the cursor to the end: deletes the deeper copy of every undecided pair (the later one
-    // when both are as deep).
+    // From the cursor to the end: deletes one copy of every undecided pair, the one that
+    // gDupesKeep does not keep (see DupesKeep).
     void addOneOfEachRemainingDupePairToLameDucks();
+    // How many bookmarks addOneOfEachRemainingDupePairToLameDucks() would decide to delete now.
+    std::int64_t nCopiesDeleteAllDeletes() const { return static_cast<std::int64_t>(copiesDeleteAllDeletes({}).size()); }
+    // The later copies that deleteLaterCopiesInSameFolder() would delete: for every active pair
+    // whose two copies are items of the same list, b2. Flattened indices, in the order of the
+    // decisions.
+    std::vector<std::uint32_t> laterCopiesInSameFolder() const;
+    // Records a deletion of each of them. The cursor does not move.
+    void deleteLaterCopiesInSameFolder();
+    // Whether " (+)" can be added to the bookmark's title: it has a title whose text can grow.
+    static bool canMarkAllowed(XmlNode node);
     // Carries the decisions out on the tree: one per node (delete wins), then each in turn.
     // Decisions already carried out are not repeated by a later call before the next analysis:
-    // a node no longer in the tree is left alone, and " (+)" is never appended twice.
-    void disposeOfLameDucks();
+    // a node no longer in the tree is left alone, and " (+)" is never appended twice. Returns
+    // the number of bookmarks that were to be marked allowed but have no title to mark.
+    int disposeOfLameDucks();
 
 private:
-    bool pairIsActive(std::size_t index) const;
-    void addToLameDucks(const BookmarkRef &ref);
-    void noteDecided(XmlNode node);
-    void forgetDecided(XmlNode node);
-    void setPairSkipped(std::size_t index, bool skipped);
-    void pairBecameActive(std::size_t index);
-    // Rebuilds the bookkeeping below for the pairs; members holds each pair's two flattened indices.
-    void resetPairBookkeeping(const std::vector<std::uint32_t> &members);
+    struct PairPlace
+    {
+        std::size_t slot = 0;    // in m_firsts
+        std::int64_t offset = 0; // among the pairs of that first copy
+    };
+    // The bookmarks Delete All deletes from the cursor on, in the order of its decisions;
+    // passedPairsBefore hears the number of the first pair not passed yet as the search goes.
+    std::vector<std::uint32_t> copiesDeleteAllDeletes(const std::function<void(std::int64_t)> &passedPairsBefore) const;
+    PairPlace placeOfPair(std::int64_t index) const;
+    std::uint32_t secondOf(std::uint32_t first, std::int64_t offset) const;
+    std::int64_t pairIndex(std::uint32_t first, std::uint32_t second) const;
+    bool bookmarkDecided(std::uint32_t i) const { return m_decisionsOf[i] != 0; }
+    std::optional<std::uint32_t> numberOf(XmlNode node) const;
+    void addToLameDucks(std::uint32_t bookmark, int disposition);
+    void noteDecided(std::uint32_t bookmark, int disposition);
+    void forgetDecided(std::uint32_t bookmark);
+    std::int64_t skippedPairsWithUndecidedPartner(std::uint32_t bookmark) const;
+    void setPairSkipped(std::int64_t index, bool skipped);
+    void pairBecameActive(std::int64_t index);
+    // After the groups change: the decisions in the lame-duck list counted again, every skip
+    // dropped, the counts and the search start reset.
+    void resetPairBookkeeping();
+    void recountSaveSummary();
 
     BookmarksTimes *m_times = nullptr;
     int m_bookmarksAnalyzedSecsSince2001 = 0;
@@ -170,23 +220,38 @@ private:
     std::uint64_t m_rootSerial = 0;
     std::uint64_t m_analyzedRootSerial = 0;
     std::vector<Bookmark> m_bookmarksFlattened;
-    std::vector<DupedBookmarkPair> m_dupedBookmarkPairs;
     std::vector<BookmarkRef> m_lameDuckBookmarks;
-    int m_iCurrPair = 0;
+    std::int64_t m_iCurrPair = 0;
     std::function<void()> m_analysisFinished;
 
-    // Node -> number of lame-duck entries naming it; in step with m_lameDuckBookmarks.
-    QHash<XmlNode, int> m_decided;
-    // For every pair, how many of its two bookmarks are decided.
-    std::vector<std::uint8_t> m_pairDecidedNodes;
-    // The pairs of each paired bookmark: its number, then m_pairsOfBookmark from
-    // m_pairsOfBookmarkStart[number] to m_pairsOfBookmarkStart[number + 1].
-    QHash<XmlNode, std::uint32_t> m_pairedBookmarkNumber;
-    std::vector<std::uint32_t> m_pairsOfBookmarkStart;
-    std::vector<std::uint32_t> m_pairsOfBookmark;
-    int m_nActivePairs = 0;
-    // No pair before this index is active (the search for the pair to show starts here).
-    std::size_t m_firstMaybeActive = 0;
+    // The groups: group g's copies are m_groupMembers[m_groupStart[g] .. m_groupStart[g + 1]).
+    // Per flattened bookmark: its group (kNoGroup when it pairs with nothing) and its place in it.
+    std::vector<std::uint32_t> m_groupStart{0};
+    std::vector<std::uint32_t> m_groupMembers;
+    std::vector<std::uint32_t> m_groupOf;
+    std::vector<std::uint32_t> m_placeInGroup;
+    // The bookmarks that are the first copy of at least one pair, in flattened order, and the
+    // number of the first pair of each (one more entry: the number of pairs).
+    std::vector<std::uint32_t> m_firsts;
+    std::vector<std::int64_t> m_firstPairIndex{0};
+    std::int64_t m_pairCount = 0;
+    // The flattened index of every grouped bookmark's node.
+    QHash<XmlNode, std::uint32_t> m_groupedBookmarkNumber;
+
+    // Per flattened bookmark: the lame-duck entries naming it, and how many of them delete.
+    std::vector<std::uint32_t> m_decisionsOf;
+    std::vector<std::uint32_t> m_deletionsOf;
+    // Per group: its copies that are not decided.
+    std::vector<std::uint32_t> m_undecidedInGroup;
+    // The skipped pairs by number, and the same by each of their two bookmarks.
+    QSet<std::int64_t> m_skipped;
+    QMultiHash<std::uint32_t, std::int64_t> m_skippedOf;
+    std::int64_t m_nActivePairs = 0;
+    std::int64_t m_nSkippedUndecided = 0;
+    int m_nToDelete = 0;
+    int m_nToMarkAllowed = 0;
+    // No pair before this number is active (the search for the pair to show starts here).
+    std::int64_t m_firstMaybeActive = 0;
     // Bookmarks marked allowed since the last analysis.
     QSet<XmlNode> m_markedAllowed;
 };

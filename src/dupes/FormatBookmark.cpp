@@ -1,5 +1,6 @@
 #include "dupes/FormatBookmark.h"
 
+#include "bookmarks/BookmarkWalk.h"
 #include "platform/Strings.h"
 
 namespace tidybook {
@@ -18,6 +19,13 @@ void formatBookmark(QString &text, const QStringList &path)
         text += path.at(count - 1 - k);
         text += u'\n';
     }
+}
+
+QStringList displayedPath(QStringList path)
+{
+    if (path.size() > 1)
+        path.last() = collectionDisplayName(path.last());
+    return path;
 }
 
 } // namespace tidybook

@@ -11,4 +11,7 @@ namespace tidybook {
 // the empty text. The duplicates window and the command line draw paths with it.
 void formatBookmark(QString &text, const QStringList &path);
 
+// The path with its outermost name (the collection's) shown by its display name.
+QStringList displayedPath(QStringList path);
+
 } // namespace tidybook

@@ -20,6 +20,9 @@ public:
         QString defaultButton;
         QString alternateButton; // empty: a single-button alert
         int unattendedAnswer = 1;
+        // Return presses the alternate button (the one that changes nothing) rather than the
+        // default one, as questions about something that cannot be undone do.
+        bool alternateIsDefault = false;
     };
     virtual ~AlertPresenter() = default;
     virtual int runAlert(const Alert &alert) = 0;

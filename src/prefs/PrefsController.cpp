@@ -160,6 +160,10 @@ std::vector<PrefsController::Setting> PrefsController::settings()
         {QStringLiteral("autoSort"), T::Bool, &gAutoSort, nullptr, nullptr, true, true},
         {QStringLiteral("autoSortHour"), T::Int, nullptr, &gAutoSortHour, nullptr, 12, true},
         {QStringLiteral("autoSortMinute"), T::Int, nullptr, &gAutoSortMinute, nullptr, 15, true},
+        {keyDupesMatchSimilar, T::Bool, &gDupesMatchSimilar, nullptr, nullptr, false, false, true},
+        {keyDupesIgnoredParameters, T::StringList, nullptr, nullptr, &gDupesIgnoredParameters,
+         defaultDupesIgnoredParameters(), false, true},
+        {keyDupesKeep, T::Int, nullptr, &gDupesKeep, nullptr, kDupesKeepShallowest, false, true},
     };
 }
 
@@ -189,14 +193,15 @@ bool PrefsController::applySetting(const QString &key, const QString &value, QSt
             const bool inRange = key == keySortBy            ? (v >= kSortByTitle && v <= kSortByDomainHostPath)
                                  : key == u"autoSortHour"   ? (v >= 0 && v <= 23)
                                  : key == u"autoSortMinute" ? (v >= 0 && v <= 59)
+                                 : key == keyDupesKeep      ? (v >= kDupesKeepShallowest && v <= kDupesKeepFirstInFile)
                                                             : true;
             if (!ok || !inRange) {
+                const QString expected =
+                    key == keySortBy      ? QStringLiteral("0 (title), 1 (address) or 2 (domain, host and path)")
+                    : key == keyDupesKeep ? QStringLiteral("0 (the shallowest copy), 1 (by collection) or 2 (the first in the file)")
+                                          : QStringLiteral("a whole number in range");
                 if (error)
-                    *error = QStringLiteral("%1 takes %2, not \"%3\"")
-                                 .arg(key,
-                                      key == keySortBy ? QStringLiteral("0 (title), 1 (address) or 2 (domain, host and path)")
-                                                       : QStringLiteral("a whole number in range"),
-                                      value);
+                    *error = QStringLiteral("%1 takes %2, not \"%3\"").arg(key, expected, value);
                 return false;
             }
             *s.intValue = v;
@@ -353,6 +358,8 @@ void PrefsController::setEachSettingToDefault()
             *s.boolValue = s.defaultValue.toBool();
         else if (s.intValue)
             *s.intValue = s.defaultValue.toInt();
+        else if (s.listValue && s.listValue != &gIgnoredPrefixes) // that one comes from the string table
+            *s.listValue = s.defaultValue.toStringList();
     }
     m_ownValues.clear();
     setDependentPrefsConsistently();
@@ -371,8 +378,6 @@ bool PrefsController::readEachPref(ReadSchedule schedule)
         m_unreadablePrefs << s.key;
         GVLog(3, "The stored value of \"%@\" is not %@; it counts as missing.\n", s.key, typeName(s.type));
     };
-    // A setting younger than the store that lacks it takes its default without counting as missing.
-    const auto quietlyMissing = [this](const Setting &s) { return s.missingMeansDefault && !m_store->contains(s.key); };
 
     for (const Setting &s : settings()) {
         if (s.type != SettingType::StringList)
@@ -381,17 +386,23 @@ bool PrefsController::readEachPref(ReadSchedule schedule)
         const std::optional<QStringList> list = storedStringList(m_store->value(s.key), present);
         if (list) {
             *s.listValue = *list;
+        } else if (s.addedLater && !present) {
+            *s.listValue = s.defaultValue.toStringList();
         } else {
             if (present)
                 noteUnreadable(s);
-            GVLog(5, "Did not find ignoredPrefixes in prefs file.\n");
-            found = false; // the list keeps what it held
+            GVLog(5, "Did not find %@ in prefs file.\n", s.key);
+            if (s.addedLater)
+                *s.listValue = s.defaultValue.toStringList();
+            found = false; // the phrase list keeps what it held
         }
     }
 
     for (const Setting &s : settings()) {
         if (s.inCrontab || s.type == SettingType::StringList)
             continue;
+        // Missing from a store saved before the setting existed: its default, nothing to review.
+        const bool missingNewSetting = s.addedLater && !m_store->contains(s.key);
         bool ok = false;
         if (s.type == SettingType::Int) {
             int value = 0;
@@ -411,15 +422,16 @@ bool PrefsController::readEachPref(ReadSchedule schedule)
                 }
             } else {
                 *s.intValue = s.defaultValue.toInt();
-                found = found && quietlyMissing(s);
+                found = found && missingNewSetting;
             }
         } else {
             bool value = false;
             ok = getBooleanPref(value, s.key);
             *s.boolValue = ok ? value : s.defaultValue.toBool();
             if (!ok)
-                found = found && quietlyMissing(s);
+                found = found && missingNewSetting;
         }
+
         if (!ok && m_store->contains(s.key))
             noteUnreadable(s);
     }
@@ -448,7 +460,9 @@ bool PrefsController::saveToFile(QString *error)
     GVLog(5, "Saving prefs to file.\n");
     setDependentPrefsConsistently();
 
-    m_store->setValue(keyIgnoredPrefixes, storableStringList(gIgnoredPrefixes));
+    for (const Setting &s : settings())
+        if (s.type == SettingType::StringList)
+            m_store->setValue(s.key, storableStringList(*s.listValue));
     GVLog(5, "Writing \"%@\" to keyVersionString in prefs.\n", gCFBundleShortVersionString);
     m_store->setValue(keyVersionString, gCFBundleShortVersionString);
     for (const Setting &s : settings()) {

@@ -82,6 +82,9 @@ public:
     const QString keyAutoSortVerbosity = QStringLiteral("autoSortVerbosity");
     const QString keyAnalyze = QStringLiteral("analyze");
     const QString keyIgnoredPrefixes = QStringLiteral("ignoredPrefixes");
+    const QString keyDupesMatchSimilar = QStringLiteral("dupesMatchSimilar");
+    const QString keyDupesIgnoredParameters = QStringLiteral("dupesIgnoredParameters");
+    const QString keyDupesKeep = QStringLiteral("dupesKeep");
     const QString keyPhrase = QStringLiteral("phrase");
     const QString keyTrailingSpace = QStringLiteral("trailingSpace");
     const QString keyBookmarksFile = QStringLiteral("bookmarksFile"); // not a setting: see chosenBookmarksFile
@@ -104,7 +107,7 @@ public:
     // phrase list leaves gIgnoredPrefixes as it was, and a missing verbosity counts as missing
     // only in a store saved by version 3.9 or later (earlier ones kept it in their crontab
     // line, from which it is then read), and that a missing setting added after stores were
-    // first written (Setting::missingMeansDefault) quietly takes its default. Never fails
+    // first written (Setting::addedLater) quietly takes its default. Never fails
     // otherwise.
     bool readEachPref(ReadSchedule schedule = ReadSchedule::FromCrontab);
     // The keys that the last readEachPref found holding a value of the wrong type.
@@ -197,9 +200,9 @@ public:
         QStringList *listValue = nullptr;
         QVariant defaultValue;
         bool inCrontab = false;
-        // A setting that stores saved before it existed do not hold: its absence is no missing
-        // preference (a value of the wrong type still is).
-        bool missingMeansDefault = false;
+        // A setting that stores saved by earlier versions lack: when missing it takes its
+        // default without counting as missing (nobody needs to review it).
+        bool addedLater = false;
     };
     std::vector<Setting> settings();
 

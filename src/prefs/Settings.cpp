@@ -27,6 +27,16 @@ QStringList gIgnoredPrefixes;
 bool gAutoSort = true;
 int gAutoSortHour = 12;
 int gAutoSortMinute = 15;
+bool gDupesMatchSimilar = false;
+QStringList gDupesIgnoredParameters = defaultDupesIgnoredParameters();
+int gDupesKeep = kDupesKeepShallowest;
+
+QStringList defaultDupesIgnoredParameters()
+{
+    return {QStringLiteral("utm_*"),   QStringLiteral("fbclid"), QStringLiteral("gclid"),  QStringLiteral("dclid"),
+            QStringLiteral("msclkid"), QStringLiteral("mc_cid"), QStringLiteral("mc_eid"), QStringLiteral("igshid"),
+            QStringLiteral("yclid"),   QStringLiteral("_ga")};
+}
 
 QString kSuffixMarkingDoNotSort = QStringLiteral("(*)");
 QString gCFBundleShortVersionString = bundleInfoString(QStringLiteral("CFBundleShortVersionString"));
@@ -53,6 +63,9 @@ void resetSettingsForTesting()
     gAutoSort = true;
     gAutoSortHour = 12;
     gAutoSortMinute = 15;
+    gDupesMatchSimilar = false;
+    gDupesIgnoredParameters = defaultDupesIgnoredParameters();
+    gDupesKeep = kDupesKeepShallowest;
     kSuffixMarkingDoNotSort = QStringLiteral("(*)");
     gCFBundleShortVersionString = bundleInfoString(QStringLiteral("CFBundleShortVersionString"));
     keyVersionString = QStringLiteral("keyVersionString");

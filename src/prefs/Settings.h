@@ -31,6 +31,19 @@ extern QStringList gIgnoredPrefixes;             // each phrase with its trailin
 extern bool gAutoSort;                           // the schedule: kept in the crontab, not the store
 extern int gAutoSortHour;
 extern int gAutoSortMinute;
+extern bool gDupesMatchSimilar;                  // addresses alike but for scheme, www., tracking parameters...
+extern QStringList gDupesIgnoredParameters;      // query parameters that similar addresses ignore ("utm_*")
+extern int gDupesKeep;                           // a DupesKeep: which copy Delete All keeps
+
+// Which copy of a pair Delete All keeps.
+enum DupesKeep : int {
+    kDupesKeepShallowest = 0, // the less deeply nested (the later one when both are as deep)
+    kDupesKeepByCollection = 1, // Bookmarks Bar, Bookmarks Menu, the others in file order, Reading List
+    kDupesKeepFirstInFile = 2,  // the one that comes first in the file
+};
+
+// The query parameters that similar addresses ignore unless the user chose others.
+QStringList defaultDupesIgnoredParameters();
 
 constexpr int kMaxNestLevel = 9999;
 

@@ -119,17 +119,6 @@ SortChanges::SortChanges(const ListOrders &before, const XmlTree &now) : m_tree(
     }
 }
 
-QString collectionDisplayName(const QString &nameInFile)
-{
-    if (nameInFile == kTheString_BookmarksBar)
-        return localizedString("Bookmarks Bar");
-    if (nameInFile == kTheString_BookmarksMenu)
-        return localizedString("Bookmarks Menu");
-    if (nameInFile == u"com.apple.ReadingList")
-        return localizedString("Reading List");
-    return nameInFile;
-}
-
 QString listPathForDisplay(XmlNode list)
 {
     QStringList names;

@@ -67,8 +67,6 @@ private:
 // knows ("Bookmarks Bar", "Bookmarks Menu", "Reading List"); the list of collections itself
 // reads as "Collections".
 QString listPathForDisplay(XmlNode list);
-// The name the user knows for a collection's name in the file (the name itself when unknown).
-QString collectionDisplayName(const QString &nameInFile);
 // An item as a list shows it: a folder's name, a bookmark's title (its address when it has no
 // title), and the bookmark's address apart (empty for a folder).
 struct ItemForDisplay

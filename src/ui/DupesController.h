@@ -41,10 +41,16 @@ public:
     void nextPair();
     // Steps back one pair, undoing what was decided there (beeps at the first pair).
     void priorPair();
-    // Forgets every decision and every skip.
+    // Forgets every decision and every skip, after asking when there are decisions to forget.
     void startOver();
-    // After a confirmation: deletes the deeper copy of every remaining pair, then saves.
+    // After a confirmation that counts the bookmarks it deletes (Cancel is the default): deletes
+    // one copy of every remaining pair, the one that "Delete All keeps" does not keep, then saves.
     void deleteAll();
+    // After a confirmation that counts them: deletes the later copy of every pair still to decide
+    // whose copies are in the same folder. Saves nothing; the pairs left are shown.
+    void deleteCopiesInSameFolder();
+    // The choice beside Delete All: sets and stores dupesKeep.
+    void setDupesKeep();
     // Carries the decisions out, writes the file (keeping the sort time when the file counted as
     // sorted), analyses again and shows the results. When the write is declined or fails, the
     // file is read again and the decisions are lost with the old tree; when that read fails too,
@@ -70,6 +76,10 @@ protected:
 
 private:
     void decide(int which, int disposition);
+    // Decides to mark the copy allowed, or says why its title cannot carry the mark.
+    void markAllowed(int which);
+    // The address field's height: lines of text and a horizontal scroll bar.
+    void setAddressLines(int lines);
     void forgetDecisionsAndShowResults();
     void addKeyEquivalent(const QKeySequence &keys, QAbstractButton *button);
 

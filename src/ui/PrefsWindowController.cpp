@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
@@ -282,6 +283,8 @@ void PrefsWindowController::awakeFromNib()
     };
     aside(ui.levelsExplained);
     ui.levelsExplained->setForegroundRole(QPalette::PlaceholderText);
+    // What "similar" means, where the check box is (the help page says it at length).
+    ui.checkboxDupesMatchSimilar->setToolTip(localizedString("Similar addresses explained"));
     for (int which : {kBar, kMenu, kOthers}) {
         const CollectionControls c = collection(which);
         c.minField->setRange(kLowestLevelShown, kMaxNestLevel);
@@ -343,6 +346,9 @@ void PrefsWindowController::awakeFromNib()
             &PrefsWindowController::setIgnoreDupesInDifferentCollectionsPref);
     connect(ui.sortNumbersByValueCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortNumbersByValuePref);
     connect(ui.sortByLanguageCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortByLanguagePref);
+    connect(ui.checkboxDupesMatchSimilar, &QCheckBox::clicked, this, &PrefsWindowController::setDupesMatchSimilarPref);
+    connect(ui.fieldDupesIgnoredParameters, &QLineEdit::textEdited, this,
+            &PrefsWindowController::setDupesIgnoredParametersPref);
     connect(ui.sortEverythingRadioButtons, &QButtonGroup::idClicked, this, &PrefsWindowController::setEverything);
     connect(ui.sortCollectionsCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortCollections);
     connect(ui.sortBarCheckbox, &QCheckBox::clicked, this, &PrefsWindowController::setSortBar);
@@ -484,6 +490,12 @@ void PrefsWindowController::updateWindow()
     selectTag(ui.sortByRadioButtons, gSortBy);
     selectTag(ui.subfoldersAtTopRadioButtons, gPutFoldersAtTop ? kTagOn : kTagOff);
     ui.checkboxIgnoreDupesInDifferentCollections->setChecked(gIgnoreDupesInDifferentCollections);
+    ui.checkboxDupesMatchSimilar->setChecked(gDupesMatchSimilar);
+    // The list as the user types it stays as typed while it says the same.
+    if (parameterNames(ui.fieldDupesIgnoredParameters->text()) != gDupesIgnoredParameters) {
+        ui.fieldDupesIgnoredParameters->setText(gDupesIgnoredParameters.join(QStringLiteral(", ")));
+        ui.fieldDupesIgnoredParameters->setCursorPosition(0); // the list from its start
+    }
     ui.ignorePrefixesCheckbox->setChecked(gFilterIgnoredPrefixes);
     ui.sortNumbersByValueCheckbox->setChecked(gSortNumbersByValue);
     ui.sortByLanguageCheckbox->setChecked(gSortByLanguage);
@@ -596,6 +608,10 @@ void PrefsWindowController::updateGrayouts()
             ui.analyzeCheckbox->setEnabled(false);
     }
 
+    // The parameters matter only to similar addresses.
+    ui.textDupesIgnoredParameters->setEnabled(gDupesMatchSimilar);
+    ui.fieldDupesIgnoredParameters->setEnabled(gDupesMatchSimilar);
+
     // The mirrors' sentences read with their numbers.
     for (int which : {kBar, kMenu, kOthers}) {
         const CollectionControls c = collection(which);
@@ -639,6 +655,23 @@ void PrefsWindowController::setSortByLanguagePref()
 {
     gSortByLanguage = m_ui->sortByLanguageCheckbox->isChecked();
     GVLog(5, "Set gSortByLanguage to %i", gSortByLanguage);
+}
+
+void PrefsWindowController::setDupesMatchSimilarPref()
+{
+    gDupesMatchSimilar = m_ui->checkboxDupesMatchSimilar->isChecked();
+    updateGrayouts();
+}
+
+void PrefsWindowController::setDupesIgnoredParametersPref()
+{
+    gDupesIgnoredParameters = parameterNames(m_ui->fieldDupesIgnoredParameters->text());
+}
+
+QStringList PrefsWindowController::parameterNames(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
 }
 
 void PrefsWindowController::setEverything()

@@ -57,6 +57,8 @@ public:
     void setIgnoreDupesInDifferentCollectionsPref(); // nothing
     void setSortNumbersByValuePref();          // nothing
     void setSortByLanguagePref();              // nothing
+    void setDupesMatchSimilarPref();           // updateGrayouts
+    void setDupesIgnoredParametersPref();      // nothing
     void setEverything();                      // consistency rules
     void setSortCollections();                 // updateGrayouts
     void setSortBar();                         // updateGrayouts
@@ -104,6 +106,8 @@ public:
     // The verbosity choice (2 quietly, 5 results when duplicates were found, 8 always results)
     // that shows a verbosity: a stored value between two choices shows the one that behaves like it.
     static int verbosityChoiceFor(int verbosity);
+    // The parameter names a text lists, separated by commas or blanks.
+    static QStringList parameterNames(const QString &text);
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;

@@ -137,9 +137,9 @@ QString ResultsController::composeReport()
                 + platformShortcutTitle(L(".\n\nType cmd-S if you want to re-sort your bookmarks.\n"));
     }
     if (dupes && dupes->bookmarksAreAnalyzed()) {
-        const int pairs = dupes->nDupedBookmarkPairs();
+        const std::int64_t pairs = dupes->nDupedBookmarkPairs(); // more than an int holds for many copies
         text += L("\nYou have") + u' ' + locale.toString(dupes->nBookmarks()) + u' ' + L("bookmarks.") + L("\n\nYou have")
-                + u' ' + locale.toString(pairs) + u' ';
+                + u' ' + locale.toString(qint64(pairs)) + u' ';
         text += pairs > 1 ? L("pairs of duplicate bookmarks.") : L("pair of duplicate bookmarks.");
     }
     return text;

@@ -11,9 +11,11 @@
 #include "ui/DupesController.h"
 #include "ui/HelpController.h"
 
+#include <QComboBox>
 #include <QLabel>
-#include <QSettings>
+#include <QLocale>
 #include <QPushButton>
+#include <QSettings>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 
 using namespace tidybook;
@@ -72,7 +75,7 @@ protected:
 
     // Starts the application on the file without sorting it, analyses, and opens the window
     // from the results window. An aged file was last written a while ago.
-    void openOn(const QByteArray &file, bool aged = false)
+    void openOn(const QByteArray &file, bool aged = false, const std::function<void(PrefsController &)> &prefs = {})
     {
         test::writeFile(gBookmarksFilePath, file);
         if (aged) {
@@ -82,6 +85,8 @@ protected:
         }
         storePreferences(gCFBundleShortVersionString, false);
         m_prefs->setBooleanPref(m_prefs->keySortOnLaunch, false);
+        if (prefs)
+            prefs(*m_prefs);
         m_prefs->synchronize();
         launchAt(QTime(10, 0));
         setClockForTesting(QDateTime());
@@ -126,15 +131,16 @@ TEST_F(DuplicatesWindow, WalkThroughThreeCopiesShowsEachPairAndSavesTheDecisions
                           folder("BookmarksMenu", {leaf("CopyC", kU), leaf("Other", kV)})}));
     // Flattened A, B, C: the pairs (A,B), (A,C), (B,C).
     EXPECT_EQ(text("textURL"), QString::fromLatin1(kU));
-    EXPECT_EQ(text("textBookmark1"), tree({QStringLiteral("BookmarksBar"), QStringLiteral("News"), QStringLiteral("CopyA")}));
-    EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("BookmarksBar"), QStringLiteral("CopyB")}));
+    // The collections by the names the user knows them by.
+    EXPECT_EQ(text("textBookmark1"), tree({QStringLiteral("Bookmarks Bar"), QStringLiteral("News"), QStringLiteral("CopyA")}));
+    EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("Bookmarks Bar"), QStringLiteral("CopyB")}));
     EXPECT_EQ(countdown(), QStringLiteral("3 left to decide."));
     EXPECT_EQ(text("textVersion"), gCFBundleShortVersionString);
     EXPECT_EQ(text("textTip"), QStringLiteral("Tip: hold down Ctrl to see each button's keyboard shortcut."));
 
     click("buttonNextPair");
     EXPECT_EQ(pairOnShow(), QStringLiteral("CopyA-CopyC"));
-    EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("BookmarksMenu"), QStringLiteral("CopyC")}));
+    EXPECT_EQ(text("textBookmark2"), tree({QStringLiteral("Bookmarks Menu"), QStringLiteral("CopyC")}));
     EXPECT_EQ(countdown(), QStringLiteral("2 left to decide."));
 
     click("buttonDelete1"); // CopyA: decides (A,C) and the skipped (A,B) alike
@@ -142,10 +148,16 @@ TEST_F(DuplicatesWindow, WalkThroughThreeCopiesShowsEachPairAndSavesTheDecisions
     EXPECT_EQ(countdown(), QStringLiteral("1 left to decide."));
     EXPECT_EQ(m_alerts.beeps(), 0);
 
+    EXPECT_EQ(text("textSaveSummary"), QStringLiteral("Save will delete 1 bookmark and mark 0 allowed."));
+
     click("buttonMarkAllowed2"); // CopyC
     EXPECT_EQ(m_alerts.beeps(), 1);
-    EXPECT_EQ(text("textURL"), localizedString("That was the last duplicate pair.  Click \"Save\" to execute the "
-                                               "dispositions you have made, if any."));
+    // The end of the pairs is said beneath the address field, which is left empty.
+    EXPECT_EQ(text("textURL"), QString());
+    EXPECT_TRUE(outlet<QLabel>("textEndOfPairs")->isVisible());
+    EXPECT_EQ(text("textEndOfPairs"), localizedString("That was the last duplicate pair.  Click \"Save\" to execute the "
+                                                      "dispositions you have made, if any."));
+    EXPECT_EQ(text("textSaveSummary"), QStringLiteral("Save will delete 1 bookmark and mark 1 allowed."));
     EXPECT_EQ(text("textBookmark1"), QString());
     EXPECT_EQ(text("textBookmark2"), QString());
     EXPECT_EQ(countdown(), QStringLiteral("0 left to decide."));
@@ -173,7 +185,8 @@ TEST_F(DuplicatesWindow, PriorPairUndoesAcrossPairsThatShareABookmark)
     const Step steps[] = {
         {"buttonDelete1", "B-C", "2 left to decide."},  // A goes: (A,B) and (A,C) are decided
         {"buttonNextPair", "D-E", "1 left to decide."}, // (B,C) skipped
-        {"buttonDelete2", nullptr, "0 left to decide."},
+        // Only the skipped pair is left: not "0 left to decide".
+        {"buttonDelete2", nullptr, "1 skipped, none left to decide. Start Over shows them again."},
         {"buttonPriorPair", "D-E", "1 left to decide."},  // reopens (D,E)
         {"buttonPriorPair", "B-C", "2 left to decide."},  // unskips (B,C)
         {"buttonPriorPair", "A-B", "4 left to decide."},  // (A,C) drops the decision on A, so (A,B) is back
@@ -235,9 +248,11 @@ TEST_P(DeleteAllAnswered, AsksFirstThenKeepsTheShallowestCopyOfEachAddress)
     const test::ScriptedAlerts::Alert alert = m_alerts.asked().constFirst();
     EXPECT_EQ(alert.kind, AlertPresenter::Kind::Informational);
     EXPECT_EQ(alert.title, localizedString("Warning"));
-    EXPECT_EQ(alert.message, localizedString("Delete All Warning"));
+    // It says how many bookmarks go (A, C and E), and Return answers Cancel.
+    EXPECT_EQ(alert.message, localizedString("Delete All Warning") + QStringLiteral("\n\n3 bookmarks will be deleted."));
     EXPECT_EQ(alert.defaultButton, localizedString("Proceed"));
     EXPECT_EQ(alert.alternateButton, localizedString("Cancel"));
+    EXPECT_TRUE(alert.alternateIsDefault);
     EXPECT_EQ(alert.unattendedAnswer, 0);
     if (proceed) {
         EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
@@ -352,8 +367,8 @@ TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
         {Qt::Key_Backspace, Qt::ControlModifier, "buttonDeleteAll"}, // declined below
         {Qt::Key_Delete, Qt::ControlModifier, "buttonDeleteAll"},
     };
-    m_alerts.answerNext(0);
-    m_alerts.answerNext(0);
+    for (const int answer : {1, 1, 1, 0, 0}) // three Start Overs after a decision, two Delete Alls
+        m_alerts.answerNext(answer);
     QWidget *window = dupesController->window();
     for (const Key &k : keys) {
         QSignalSpy clicked(outlet(k.button), &QAbstractButton::clicked);
@@ -361,7 +376,9 @@ TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
         EXPECT_EQ(clicked.count(), 1) << k.button;
     }
     EXPECT_EQ(helpController->currentPage(), QStringLiteral("FixingDuplicates.html"));
-    EXPECT_EQ(m_alerts.titles(), (QStringList{localizedString("Warning"), localizedString("Warning")}));
+    const QString startOver = localizedString("Start Over?");
+    EXPECT_EQ(m_alerts.titles(),
+              (QStringList{startOver, startOver, startOver, localizedString("Warning"), localizedString("Warning")}));
 }
 
 TEST_F(DuplicatesWindow, LongPathsAndAddressesScrollShortOnesFillTheField)
@@ -481,4 +498,144 @@ TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
     EXPECT_TRUE(resultsVisible());
     EXPECT_EQ(dupes->nBookmarks(), 4);
     EXPECT_EQ(dupes->nDupedBookmarkPairs(), 2);
+}
+
+// Counts are written with the locale's digit groups.
+TEST_F(DuplicatesWindow, CountsUseTheLocalesDigitGroups)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QByteArray items;
+    for (int k = 0; k < 46; ++k) // 46 copies: 1,035 pairs
+        items += leaf("Copy" + QByteArray::number(k), kU);
+    openOn(bookmarksFile({"<dict><key>Children</key><array>" + items
+                          + "</array><key>Title</key><string>BookmarksBar</string></dict>"}));
+    EXPECT_EQ(countdown(), QStringLiteral("1,035 left to decide."));
+    click("buttonDelete1"); // Copy0: its 45 pairs are decided
+    EXPECT_EQ(countdown(), QStringLiteral("990 left to decide."));
+    QLocale::setDefault(before);
+}
+
+TEST_F(DuplicatesWindow, OnlySkippedPairsLeftIsNotNoneLeftToDecide)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU)})}));
+    click("buttonNextPair");
+    EXPECT_EQ(countdown(), QStringLiteral("1 skipped, none left to decide. Start Over shows them again."));
+    EXPECT_EQ(text("textURL"), QString());
+    EXPECT_TRUE(outlet<QLabel>("textEndOfPairs")->isVisible());
+    click("buttonStartOver"); // no decision to forget: no question
+    EXPECT_TRUE(m_alerts.asked().isEmpty());
+    EXPECT_EQ(countdown(), QStringLiteral("1 left to decide."));
+}
+
+TEST_F(DuplicatesWindow, StartOverAsksBeforeForgettingDecisions)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kV), leaf("D", kV)})}));
+    click("buttonDelete1"); // A
+    m_alerts.answerNext(0);
+    click("buttonStartOver");
+    ASSERT_EQ(m_alerts.asked().size(), 1);
+    EXPECT_EQ(m_alerts.asked().constFirst().title, localizedString("Start Over?"));
+    EXPECT_TRUE(m_alerts.asked().constFirst().alternateIsDefault);
+    EXPECT_EQ(m_alerts.asked().constFirst().unattendedAnswer, 0);
+    EXPECT_EQ(dupes->lameDuckBookmarks().size(), 1u); // Cancel kept it
+    EXPECT_EQ(pairOnShow(), QStringLiteral("C-D"));
+    m_alerts.answerNext(1);
+    click("buttonStartOver");
+    EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
+    EXPECT_EQ(pairOnShow(), QStringLiteral("A-B"));
+}
+
+TEST_F(DuplicatesWindow, EscapeClosesLikeCancel)
+{
+    const QByteArray file = bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU)})});
+    openOn(file);
+    click("buttonDelete1");
+    QTest::keyClick(dupesController->window(), Qt::Key_Escape);
+    EXPECT_FALSE(dupesController->isVisible());
+    EXPECT_TRUE(resultsVisible());
+    EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
+    EXPECT_EQ(test::readFile(gBookmarksFilePath), file);
+}
+
+// The choice beside Delete All decides which copy stays, and is remembered.
+TEST_F(DuplicatesWindow, DeleteAllKeepsTheCopyTheChoiceBesideItNames)
+{
+    // "Deep" comes first in the file but is the deepest copy.
+    openOn(bookmarksFile({folder("BookmarksMenu", {folder("F", {leaf("Deep", kU)})}),
+                          folder("BookmarksBar", {leaf("Bar", kU)}), folder("Other", {leaf("Flat", kU)})}));
+    auto *keep = outlet<QComboBox>("popupDupesKeep");
+    ASSERT_EQ(keep->count(), 3);
+    EXPECT_EQ(keep->currentIndex(), 0);
+    keep->setCurrentIndex(2);
+    Q_EMIT keep->activated(2);
+    EXPECT_EQ(gDupesKeep, kDupesKeepFirstInFile);
+    int stored = -1;
+    EXPECT_TRUE(m_prefs->getIntegerPref(stored, m_prefs->keyDupesKeep));
+    EXPECT_EQ(stored, kDupesKeepFirstInFile);
+    m_alerts.answerNext(1);
+    click("buttonDeleteAll");
+    EXPECT_EQ(titlesOnDisk(), QStringList{QStringLiteral("Deep")});
+}
+
+TEST_F(DuplicatesWindow, DeleteCopiesInTheSameFolderCountsAsksAndLeavesTheRest)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kV)}),
+                          folder("BookmarksMenu", {leaf("D", kU), leaf("E", kV)})}));
+    m_alerts.answerNext(0);
+    click("buttonDeleteSameFolder");
+    ASSERT_EQ(m_alerts.asked().size(), 1);
+    EXPECT_TRUE(m_alerts.asked().constFirst().message.endsWith(QStringLiteral("1 bookmark will be deleted when you save.")));
+    EXPECT_TRUE(m_alerts.asked().constFirst().alternateIsDefault);
+    EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
+
+    m_alerts.answerNext(1);
+    click("buttonDeleteSameFolder"); // B, the later copy of (A, B)
+    EXPECT_TRUE(dupesController->isVisible());
+    EXPECT_EQ(text("textSaveSummary"), QStringLiteral("Save will delete 1 bookmark and mark 0 allowed."));
+    EXPECT_EQ(pairOnShow(), QStringLiteral("A-D"));
+    EXPECT_EQ(countdown(), QStringLiteral("2 left to decide."));
+    m_alerts.answerNext(1);
+    click("buttonDeleteSameFolder"); // nothing left in one folder: told so
+    EXPECT_EQ(m_alerts.titles().constLast(), localizedString("Delete Copies in the Same Folder"));
+    EXPECT_EQ(m_alerts.asked().constLast().alternateButton, QString());
+    click("buttonSave");
+    EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")}));
+}
+
+TEST_F(DuplicatesWindow, SimilarAddressesShowBothWithTheirDifferencesMarked)
+{
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("Tracked", "http://www.example.com/a?utm_source=news"),
+                                                  leaf("Clean", "https://example.com/a")})}),
+           false, [](PrefsController &prefs) { prefs.setBooleanPref(prefs.keyDupesMatchSimilar, true); });
+    ASSERT_EQ(pairOnShow(), QStringLiteral("Tracked-Clean"));
+    QLabel *address = outlet<QLabel>("textURL");
+    EXPECT_EQ(address->textFormat(), Qt::RichText);
+    const QString mark = QStringLiteral("<span style=\"background-color:#ffe08a; font-weight:bold\">");
+    EXPECT_TRUE(address->text().contains(mark + QStringLiteral("http</span>://") + mark + QStringLiteral("www.</span>example.com/a")
+                                         + mark + QStringLiteral("?utm_source=news</span>")))
+        << address->text().toStdString();
+    EXPECT_TRUE(address->text().contains(mark + QStringLiteral("https</span>://example.com/a</span>")))
+        << address->text().toStdString();
+    // Both lines can be seen.
+    EXPECT_GE(outlet<QScrollArea>("scrollURL")->viewport()->height(), 2 * address->fontMetrics().lineSpacing());
+}
+
+// A copy with an empty title is marked " (+)"; one with no title at all cannot be, and the window
+// says so rather than pretend.
+TEST_F(DuplicatesWindow, MarkAllowedGivesAnEmptyTitleItsMarkAndSaysWhenThereIsNoTitle)
+{
+    const QByteArray untitled = "<dict><key>URLString</key><string>" + kV
+                                + "</string><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string></dict>";
+    openOn(bookmarksFile({folder("BookmarksBar", {leaf("Named", kU), leaf("", kU), leaf("Other", kV), untitled})}));
+    click("buttonMarkAllowed2"); // the empty title
+    EXPECT_EQ(pairOnShow(), QStringLiteral("Other-")); // the untitled copy: an empty title line
+    m_alerts.answerNext(1);
+    click("buttonMarkAllowed2");
+    ASSERT_EQ(m_alerts.asked().size(), 1);
+    EXPECT_EQ(m_alerts.titles().constFirst(), localizedString("Cannot Mark It \"Allowed\""));
+    EXPECT_EQ(dupes->lameDuckBookmarks().size(), 1u);
+    click("buttonSave");
+    EXPECT_TRUE(test::readFile(gBookmarksFilePath).contains("<string> (+)</string>"));
+    EXPECT_EQ(dupes->nDupedBookmarkPairs(), 1); // the untitled pair is still there to decide
 }

@@ -674,3 +674,31 @@ TEST_F(PrefsWindow, ThePhraseTableUsesTheHeightItHas)
     QCoreApplication::processEvents();
     EXPECT_GE(table()->height(), before + 190) << before << " -> " << table()->height();
 }
+
+// Similar addresses: the check box, and the parameters to ignore, which matter only with it.
+TEST_F(PrefsWindow, SimilarAddressesAndTheirIgnoredParametersAreSetAndSaved)
+{
+    QCheckBox *similar = checkbox("checkboxDupesMatchSimilar");
+    auto *parameters = outlet<QLineEdit>("fieldDupesIgnoredParameters");
+    EXPECT_FALSE(similar->isChecked());
+    EXPECT_FALSE(parameters->isEnabled());
+    EXPECT_EQ(parameters->text(), defaultDupesIgnoredParameters().join(QStringLiteral(", ")));
+
+    similar->click();
+    EXPECT_TRUE(gDupesMatchSimilar);
+    ASSERT_TRUE(parameters->isEnabled());
+    parameters->selectAll();
+    QTest::keyClicks(parameters, QStringLiteral("ref, utm_* fbclid,"));
+    EXPECT_EQ(gDupesIgnoredParameters, (QStringList{"ref", "utm_*", "fbclid"}));
+    // Another control refreshes the window; what is being typed stays as typed.
+    choose("sortByRadioButtons", kSortByURL);
+    EXPECT_EQ(parameters->text(), QStringLiteral("ref, utm_* fbclid,"));
+
+    outlet("buttonSave")->click();
+    resetSettingsForTesting();
+    m_prefs->readEachPref();
+    EXPECT_TRUE(gDupesMatchSimilar);
+    EXPECT_EQ(gDupesIgnoredParameters, (QStringList{"ref", "utm_*", "fbclid"}));
+    open();
+    EXPECT_EQ(outlet<QLineEdit>("fieldDupesIgnoredParameters")->text(), QStringLiteral("ref, utm_* fbclid,"));
+}

@@ -84,7 +84,8 @@ TEST_F(DupesAnalysis, FormsPairsInOrderWithTheirExclusions)
         analyze(c.file);
         EXPECT_EQ(pairTitles(engine), c.expected);
         EXPECT_EQ(engine.nDupedBookmarkPairs(), c.expected.size());
-        for (const DupedBookmarkPair &pair : engine.dupedBookmarkPairs()) {
+        for (std::int64_t p = 0; p < engine.pairCount(); ++p) {
+            const DupedBookmarkPair pair = engine.pairAt(p);
             EXPECT_TRUE(pair.isActive());
             EXPECT_TRUE(sameText(pair.b1().url, pair.b2().url));
             EXPECT_EQ(pair.url(), pair.b1().url);
@@ -203,4 +204,34 @@ TEST(FormatBookmark, DrawsThePathOutermostNameFirst)
     EXPECT_EQ(text, QStringLiteral("\n     ") + arrow + QStringLiteral("A\n"));
     formatBookmark(text, {});
     EXPECT_EQ(text, QString());
+}
+
+// With similar addresses, copies pair when their similar forms are the same text; everything
+// else (order, "(+)", collections) stays; the pair keeps each copy's own address.
+TEST_F(DupesAnalysis, SimilarAddressesPairOnlyWhenAsked)
+{
+    const QByteArray file = bookmarksFile(
+        {folder("BookmarksBar", {bookmark("Tracked", "http://www.Example.com:80/a/index.html?utm_source=x&amp;id=3#top"),
+                                 bookmark("Clean", "https://example.com/a?id=3"), bookmark("Upper", "https://example.com/A"),
+                                 bookmark("BA", "https://example.com/?b=1&amp;a=2"),
+                                 bookmark("AB", "https://example.com/?a=2&amp;b=1"),
+                                 bookmark("Allowed (+)", "https://example.com/a"), bookmark("Ftp", "ftp://example.com/a"),
+                                 bookmark("FtpWww", "ftp://www.example.com/a")}),
+         folder("BookmarksMenu", {bookmark("Menu", "https://EXAMPLE.com/a/")})});
+    analyze(file);
+    EXPECT_EQ(pairTitles(engine), QStringList());
+
+    gDupesMatchSimilar = true;
+    analyze(file);
+    EXPECT_EQ(pairTitles(engine), (QStringList{"Tracked-Clean"}));
+    const DupedBookmarkPair pair = engine.pairAt(0);
+    EXPECT_EQ(pair.url(), QStringLiteral("http://www.Example.com:80/a/index.html?utm_source=x&id=3#top"));
+    EXPECT_EQ(pair.b2().url, QStringLiteral("https://example.com/a?id=3"));
+
+    gDupesIgnoredParameters = {QStringLiteral("id"), QStringLiteral("utm_*")};
+    analyze(file);
+    EXPECT_EQ(pairTitles(engine), (QStringList{"Tracked-Clean", "Tracked-Menu", "Clean-Menu"}));
+    gIgnoreDupesInDifferentCollections = true;
+    analyze(file);
+    EXPECT_EQ(pairTitles(engine), (QStringList{"Tracked-Clean"}));
 }

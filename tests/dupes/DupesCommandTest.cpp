@@ -1,4 +1,5 @@
 #include "platform/FileTimes.h"
+#include "BookmarkXml.h"
 #include "platform/Strings.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -67,10 +69,10 @@ TEST(DupesCommand, ListsEveryPairWithBothPathsDrawnAndTheCounts)
     const CommandRun run = dupesCommand({QStringLiteral("--file"), test::fixturesFolder() + u'/' + kFixture});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("1. https://www.theguardian.com/international\n"
-                                                  "     BookmarksBar\n"
+                                                  "     Bookmarks Bar\n"
                                                   "          ")
                                    + arrow + QStringLiteral("News & Weather\n               ") + arrow
-                                   + QStringLiteral("The Guardian\n   and\n     BookmarksMenu\n          ") + arrow
+                                   + QStringLiteral("The Guardian\n   and\n     Bookmarks Menu\n          ") + arrow
                                    + QStringLiteral("Guardian\n\n2. https://www.bbc.co.uk/news\n")))
         << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("\n12 bookmarks, 5 pairs of duplicate bookmarks\n")));
@@ -112,6 +114,65 @@ TEST(DupesCommand, JsonGivesEachPathTitleFirst)
               QStringLiteral("Say \"hi\" \\ to\tall"));
 }
 
+// With the default settings the listing is what it was before pairs were made on demand: the
+// JSON byte for byte, the text with the collections by their display names.
+TEST(DupesCommand, ExactMatchingListsThePairsAsBefore)
+{
+    for (const char *name : {"dupes/Duplicates", "modern/reading-list", "modern/proxy-and-loose"}) {
+        const QString file = test::fixturesFolder() + u'/' + QLatin1String(name) + QStringLiteral(".plist");
+        const QString before = test::fixturesFolder() + QStringLiteral("/dupes/before/")
+                               + QString::fromLatin1(name).section(u'/', -1);
+        const CommandRun json = dupesCommand({QStringLiteral("--file"), file, QStringLiteral("--json")});
+        EXPECT_EQ(json.out.toUtf8(), test::readFile(before + QStringLiteral(".json"))) << name;
+        QString text = QString::fromUtf8(test::readFile(before + QStringLiteral(".txt")));
+        text.replace(QStringLiteral("     BookmarksBar\n"), QStringLiteral("     Bookmarks Bar\n"))
+            .replace(QStringLiteral("     BookmarksMenu\n"), QStringLiteral("     Bookmarks Menu\n"))
+            .replace(QStringLiteral("     com.apple.ReadingList\n"), QStringLiteral("     Reading List\n"));
+        EXPECT_EQ(dupesCommand({QStringLiteral("--file"), file}).out, text) << name;
+    }
+}
+
+// Each address once with all its copies, as many as they are: 300 copies make 44,850 pairs
+// but one group.
+TEST(DupesCommand, GroupsListEachAddressOnceWithAllItsCopies)
+{
+    const QJsonObject fixture = [] {
+        const CommandRun run = dupesCommand({QStringLiteral("--file"), test::fixturesFolder() + u'/' + kFixture,
+                                             QStringLiteral("--json"), QStringLiteral("--groups")});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        return QJsonDocument::fromJson(run.out.toUtf8()).object();
+    }();
+    EXPECT_EQ(fixture.value(QStringLiteral("bookmarks")).toInt(), 12);
+    const QJsonArray groups = fixture.value(QStringLiteral("groups")).toArray();
+    ASSERT_EQ(groups.size(), 5);
+    EXPECT_EQ(groups.at(0).toObject(),
+              QJsonObject({{QStringLiteral("url"), QStringLiteral("https://www.theguardian.com/international")},
+                           {QStringLiteral("copies"),
+                            QJsonArray({QJsonArray({QStringLiteral("The Guardian"), QStringLiteral("News & Weather"),
+                                                    QStringLiteral("BookmarksBar")}),
+                                        QJsonArray({QStringLiteral("Guardian"), QStringLiteral("BookmarksMenu")})})}}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("copies.plist"));
+    QByteArray copies;
+    for (int k = 0; k < 300; ++k)
+        copies += test::bookmark("Copy " + QByteArray::number(k), "https://example.com/same");
+    test::writeFile(path, test::bookmarksFile({"<dict><key>Children</key><array>" + copies
+                                               + "</array><key>Title</key><string>BookmarksBar</string></dict>"}));
+    const CommandRun text = dupesCommand({QStringLiteral("--file"), path, QStringLiteral("--groups")});
+    ASSERT_EQ(text.status, 0) << text.err.toStdString();
+    const QString arrow = localizedString("funkyDownRightArrowSymbol");
+    EXPECT_TRUE(text.out.startsWith(QStringLiteral("1. https://example.com/same (300 copies)\n     Bookmarks Bar\n          ")
+                                    + arrow + QStringLiteral("Copy 0\n   and\n     Bookmarks Bar\n          ") + arrow
+                                    + QStringLiteral("Copy 1\n")))
+        << text.out.left(300).toStdString();
+    EXPECT_TRUE(text.out.endsWith(QStringLiteral("Copy 299\n\n300 bookmarks, 44850 pairs of duplicate bookmarks in 1 group of copies\n")));
+    const CommandRun json = dupesCommand({QStringLiteral("--file"), path, QStringLiteral("--groups"), QStringLiteral("--json")});
+    const QJsonArray one = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("groups")).toArray();
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.at(0).toObject().value(QStringLiteral("copies")).toArray().size(), 300);
+}
+
 TEST(DupesCommand, RejectsBadUsageAndUnreadableFiles)
 {
     const QString file = test::fixturesFolder() + u'/' + kFixture;
@@ -125,6 +186,10 @@ TEST(DupesCommand, RejectsBadUsageAndUnreadableFiles)
         {{"--file", file, "--set", "keyIgnoreDupesInDifferentCollections=maybe"}, 2, "keyIgnoreDupesInDifferentCollections"},
         {{"--file", file, "--set", "novalue"}, 2, "KEY=VALUE"},
         {{"--file", file, "--json", "--delete-all"}, 2, "--json"},
+        {{"--file", file, "--groups", "--delete-same-folder"}, 2, "--groups"},
+        {{"--file", file, "--keep", "bar"}, 2, "--keep goes with --delete-all"},
+        {{"--file", file, "--delete-all", "--keep", "deepest"}, 2, "shallowest, bar or first"},
+        {{"--file", file, "--set", "dupesKeep=3"}, 2, "dupesKeep"},
         {{"--file", file, "--bogus"}, 2, "--bogus"},
         {{"--file"}, 2, "--file"},
         {{"--file", test::testHome() + QStringLiteral("/missing.plist")}, 3, "could not read"},
@@ -144,7 +209,7 @@ TEST(DupesCommand, DeleteAllKeepsTheShallowestCopyOfEachAddressAndSaves)
     const CommandRun run = dupesCommand({QStringLiteral("--delete-all"), QStringLiteral("--file"), path});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Deleted 5 duplicate bookmarks from %1:\n"
-                                                  "  https://www.theguardian.com/international\n    BookmarksBar\n")
+                                                  "  https://www.theguardian.com/international\n    Bookmarks Bar\n")
                                        .arg(path)))
         << run.out.toStdString();
 
@@ -214,4 +279,79 @@ TEST(DupesCommand, AFileThatCannotBeWrittenIsLeftAsItWas)
     EXPECT_TRUE(run.err.contains(QStringLiteral("could not write"))) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(test::readFile(path), bytes);
+}
+
+TEST(DupesCommand, SimilarAddressesShowTheSecondAddressWhereItDiffers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("similar.plist"));
+    test::writeFile(path, test::bookmarksFile({test::folder(
+                              "BookmarksBar", {test::bookmark("A", "http://www.example.com/a?utm_source=news"),
+                                               test::bookmark("B", "https://example.com/a"),
+                                               test::bookmark("C", "http://www.example.com/a?utm_source=news")})}));
+    const QStringList similar{QStringLiteral("--file"), path, QStringLiteral("--set"), QStringLiteral("dupesMatchSimilar=true")};
+    const QJsonArray pairs = pairsAsJson(path, similar.mid(2)).value(QStringLiteral("pairs")).toArray();
+    ASSERT_EQ(pairs.size(), 3);
+    EXPECT_EQ(pairs.at(0).toObject().value(QStringLiteral("url2")).toString(), QStringLiteral("https://example.com/a"));
+    EXPECT_FALSE(pairs.at(1).toObject().contains(QStringLiteral("url2"))); // A and C are written alike
+    const CommandRun text = dupesCommand(similar);
+    EXPECT_TRUE(text.out.contains(QStringLiteral("\n   and https://example.com/a\n"))) << text.out.toStdString();
+    const CommandRun groups = dupesCommand(similar + QStringList{QStringLiteral("--groups"), QStringLiteral("--json")});
+    EXPECT_EQ(QJsonDocument::fromJson(groups.out.toUtf8()).object().value(QStringLiteral("groups")).toArray().at(0).toObject().value(
+                  QStringLiteral("urls")),
+              QJsonArray({"http://www.example.com/a?utm_source=news", "https://example.com/a",
+                          "http://www.example.com/a?utm_source=news"}));
+    // The parameters to ignore are the user's: without utm_* the tracked copies pair only with
+    // each other.
+    const QJsonArray mine =
+        pairsAsJson(path, {QStringLiteral("--set"), QStringLiteral("dupesMatchSimilar=1"), QStringLiteral("--set"),
+                           QStringLiteral("dupesIgnoredParameters=[\"ref\"]")})
+            .value(QStringLiteral("pairs"))
+            .toArray();
+    EXPECT_EQ(mine.size(), 1);
+}
+
+TEST(DupesCommand, KeepAndSameFolderChooseWhatTheDeletionsLeave)
+{
+    QTemporaryDir dir;
+    const QByteArray u = "https://example.com/u";
+    const QByteArray file = test::bookmarksFile(
+        {test::folder("BookmarksMenu", {test::bookmark("Menu", u), test::bookmark("Menu again", u)}),
+         test::folder("BookmarksBar", {test::folder("Deep", {test::bookmark("Bar", u)})})});
+    const QString path = dir.filePath(QStringLiteral("keep.plist"));
+    const auto titlesLeft = [&] {
+        QByteArray out;
+        EXPECT_EQ(test::runTidybook({QStringLiteral("outline"), QStringLiteral("--file"), path}, &out), 0);
+        static const QRegularExpression bookmarkLine(QStringLiteral("^\\s+(.*)  <"), QRegularExpression::MultilineOption);
+        QStringList titles;
+        for (auto it = bookmarkLine.globalMatch(QString::fromUtf8(out)); it.hasNext();)
+            titles << it.next().captured(1);
+        return titles;
+    };
+    const struct
+    {
+        QStringList args;
+        QStringList left;
+        const char *said;
+    } cases[] = {
+        {{"--delete-all"}, {"Menu"}, "Deleted 2 duplicate bookmarks"},
+        {{"--delete-all", "--keep", "bar"}, {"Bar"}, "Deleted 2 duplicate bookmarks"},
+        {{"--delete-all", "--keep", "first"}, {"Menu"}, "Deleted 2 duplicate bookmarks"},
+        {{"--delete-same-folder"}, {"Menu", "Bar"}, "Deleted 1 duplicate bookmark from"},
+        {{"--delete-same-folder", "--delete-all", "--keep", "bar"}, {"Bar"}, "Deleted 2 duplicate bookmarks"},
+    };
+    for (const auto &c : cases) {
+        test::writeFile(path, file);
+        const CommandRun run = dupesCommand(c.args + QStringList{QStringLiteral("--file"), path});
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(QLatin1String(c.said))) << run.out.toStdString();
+        EXPECT_EQ(titlesLeft(), c.left) << c.args.join(u' ').toStdString();
+    }
+    // No two copies in one list: nothing to delete, nothing written.
+    test::writeFile(path, test::bookmarksFile({test::folder("BookmarksMenu", {test::bookmark("Menu", u)}),
+                                               test::folder("BookmarksBar", {test::bookmark("Bar", u)})}));
+    const QByteArray before = test::readFile(path);
+    const CommandRun none = dupesCommand({QStringLiteral("--delete-same-folder"), QStringLiteral("--file"), path});
+    EXPECT_TRUE(none.out.contains(QStringLiteral("nothing written"))) << none.out.toStdString();
+    EXPECT_EQ(test::readFile(path), before);
 }

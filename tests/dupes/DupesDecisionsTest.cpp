@@ -14,6 +14,7 @@ namespace {
 
 const QByteArray u = "https://example.com/u";
 const QByteArray v = "https://example.com/v";
+const QByteArray w = "https://example.com/w";
 
 class DupesDecisions : public EngineTest
 {
@@ -54,7 +55,7 @@ TEST_F(DupesDecisions, ADecisionHidesEveryPairOfThatBookmark)
     EXPECT_EQ(engine.nDupedBookmarkPairs(), 3);
     engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete);
     EXPECT_EQ(engine.nDupedBookmarkPairs(), 1);
-    EXPECT_FALSE(engine.dupedBookmarkPairs()[1].isActive());
+    EXPECT_FALSE(engine.pairAt(1).isActive());
     EXPECT_EQ(shown(), QStringLiteral("X2-X3"));
     EXPECT_EQ(engine.iCurrPair(), 2);
     engine.skipCurrentPair();
@@ -212,24 +213,34 @@ TEST_F(DupesDecisions, DisposalDeletesWhenAnyDecisionSaysDelete)
 
 TEST_F(DupesDecisions, MarkAllowedAppendsAfterTheLastNodeOfTheTitle)
 {
-    analyze(bookmarksFile({folder("BookmarksBar", {bookmark("News &amp; Weather", u), bookmark("&lt;", u),
-                                                   bookmark("", v), bookmark("Plain", v)})}));
-    for (int k = 0; k < 2; ++k) {
+    // An empty title ("<string></string>" or "<string/>") gets the mark as its text; a bookmark
+    // without any title cannot carry it, which disposal answers and logs.
+    const QByteArray untitled = "<dict><key>URLString</key><string>" + w
+                                + "</string><key>WebBookmarkType</key><string>WebBookmarkTypeLeaf</string></dict>";
+    QByteArray file = bookmarksFile({folder("BookmarksBar", {bookmark("News &amp; Weather", u), bookmark("&lt;", u),
+                                                             bookmark("", v), bookmark("Plain", v),
+                                                             bookmark("Self-closing", w), untitled})});
+    file.replace("<string>Self-closing</string>", "<string/>");
+    analyze(file);
+    EXPECT_TRUE(Dupes::canMarkAllowed(bookmarkTitled(engine, QString())));
+    for (int k = 0; k < 3; ++k) {
         shown();
         engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionMarkAllowed);
         engine.addOneOfCurrentDupePairToLameDucks(2, kDispositionMarkAllowed);
     }
+    const XmlNode noTitle = engine.bookmarksFlattened().back().node;
+    EXPECT_FALSE(Dupes::canMarkAllowed(noTitle));
     test::LogCapture log(1);
-    engine.disposeOfLameDucks();
+    EXPECT_EQ(engine.disposeOfLameDucks(), 1);
     EXPECT_EQ(log.texts().filter(QStringLiteral("Got null leaf when marking bookmark allowed")).size(), 1);
     const QByteArray xml = tree->toXml();
     EXPECT_TRUE(xml.contains("<string>News &amp; Weather (+)</string>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<string>&lt; (+)</string>"));
     EXPECT_TRUE(xml.contains("<string>Plain (+)</string>"));
-    EXPECT_TRUE(xml.contains("<string/>") || xml.contains("<string></string>"));
+    EXPECT_EQ(xml.count("<string> (+)</string>"), 2) << xml.toStdString();
 
-    // A fresh analysis no longer pairs the marked copies; the one without a title pairs alone
-    // with nothing left.
+    // A fresh analysis no longer pairs the marked copies; the one without a title pairs with
+    // nothing left.
     engine.clearAndDoAnalysis();
     EXPECT_EQ(engine.nDupedBookmarkPairs(), 0);
 }
@@ -294,4 +305,114 @@ TEST_F(DupesDecisions, DisposalReportsBothPhases)
     engine.disposeOfLameDucks();
     EXPECT_EQ(recorder.take().mid(0, 4),
               QStringList({"start eliminating redundant dispositions...", "limit 150", "adjust 150", "adjust 76"}));
+}
+
+// 66,000 copies of one address make 2,177,967,000 pairs, more than an int counts and far more
+// than memory would hold as a list: the groups answer every question, and Delete All decides
+// all pairs with one deletion per copy but the shallowest.
+TEST_F(DupesDecisions, AnAddressWithTensOfThousandsOfCopiesIsWalkedLikeAnyOther)
+{
+    const int copies = 66000;
+    QByteArray items;
+    items.reserve(copies * 200);
+    for (int k = 0; k < copies; ++k)
+        items += bookmark("C" + QByteArray::number(k), u);
+    const QByteArray bar = "<dict><key>Children</key><array>" + items + folder("Deep", {bookmark("Deep", u)})
+                           + "</array><key>Title</key><string>BookmarksBar</string></dict>";
+    analyze(bookmarksFile({bar}));
+    const std::int64_t n = copies + 1;
+    const std::int64_t pairs = n * (n - 1) / 2;
+    EXPECT_EQ(engine.pairCount(), pairs);
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), pairs);
+    EXPECT_EQ(engine.groupCount(), 1);
+    // Flattened: the folder's bookmark first, then the copies in their order.
+    EXPECT_EQ(titleOf(engine.pairAt(pairs - 1).ref1()), QStringLiteral("C65998"));
+    EXPECT_EQ(titleOf(engine.pairAt(pairs - 1).ref2()), QStringLiteral("C65999"));
+    EXPECT_EQ(titleOf(engine.pairAt(copies).ref1()), QStringLiteral("C0"));
+    EXPECT_EQ(titleOf(engine.pairAt(copies).ref2()), QStringLiteral("C1"));
+
+    EXPECT_EQ(shown(), QStringLiteral("Deep-C0"));
+    engine.addOneOfCurrentDupePairToLameDucks(1, kDispositionDelete); // Deep
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), pairs - (n - 1));
+    EXPECT_EQ(shown(), QStringLiteral("C0-C1"));
+    EXPECT_EQ(engine.iCurrPair(), copies);
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("C0-C2"));
+    EXPECT_EQ(engine.nSkippedPairs(), 1);
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    EXPECT_EQ(engine.iCurrPair(), pairs);
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 0);
+    // Deep and C2 ... C65999: the skipped pair (C0, C1) lies before the cursor and stays as it is.
+    EXPECT_EQ(engine.nBookmarksToDelete(), copies - 1);
+    EXPECT_FALSE(engine.isDecided(bookmarkTitled(engine, QStringLiteral("C0"))));
+    // Prior Pair drops the decisions on C65998 and C65999: of the six pairs among C0, C1, C65998
+    // and C65999 all but the skipped (C0, C1) are open again, and the first of them comes first.
+    engine.undoOne();
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 5);
+    EXPECT_EQ(shown(), QStringLiteral("C0-C65998"));
+}
+
+// Four copies: A two folders deep in the Bookmarks Menu (the first collection of the file), B
+// three deep in the Bookmarks Bar, C directly in another collection, D in the Reading List.
+TEST_F(DupesDecisions, DeleteAllKeepsTheCopyTheRuleChooses)
+{
+    const QByteArray file =
+        bookmarksFile({folder("BookmarksMenu", {folder("F", {bookmark("A", u)})}),
+                       folder("BookmarksBar", {folder("G", {folder("H", {bookmark("B", u)})})}),
+                       folder("Other", {bookmark("C", u)}), folder("com.apple.ReadingList", {bookmark("D", u)})});
+    const struct
+    {
+        int rule;
+        const char *kept;
+    } cases[] = {{kDupesKeepShallowest, "C"}, {kDupesKeepByCollection, "B"}, {kDupesKeepFirstInFile, "A"}};
+    for (const auto &c : cases) {
+        gDupesKeep = c.rule;
+        analyze(file);
+        shown();
+        engine.addOneOfEachRemainingDupePairToLameDucks();
+        engine.disposeOfLameDucks();
+        EXPECT_EQ(remainingTitles(), QStringList{QString::fromLatin1(c.kept)}) << c.rule;
+    }
+    // Ties fall back to the depth rule: two copies in the Bar, the deeper one goes.
+    gDupesKeep = kDupesKeepByCollection;
+    analyze(bookmarksFile({folder("BookmarksBar", {folder("F", {bookmark("Deep", u)}), bookmark("Flat", u)})}));
+    shown();
+    engine.addOneOfEachRemainingDupePairToLameDucks();
+    engine.disposeOfLameDucks();
+    EXPECT_EQ(remainingTitles(), QStringList{QStringLiteral("Flat")});
+}
+
+// U: C in folder F, A and B in the Bar; V: Y and Z in F, X in the Bar. Flattened C Y Z A B X.
+TEST_F(DupesDecisions, SameFolderDeletesTheLaterCopyOfPairsInOneListAndLeavesTheRest)
+{
+    const QByteArray file = bookmarksFile({folder(
+        "BookmarksBar", {bookmark("A", u), bookmark("B", u), bookmark("X", v),
+                         folder("F", {bookmark("C", u), bookmark("Y", v), bookmark("Z", v)})})});
+    analyze(file);
+    EXPECT_EQ(shown(), QStringLiteral("C-A"));
+    const auto titles = [&](const std::vector<std::uint32_t> &indices) {
+        QStringList result;
+        for (const std::uint32_t i : indices)
+            result << titleOf(engine.bookmarksFlattened()[i].node);
+        return result;
+    };
+    EXPECT_EQ(titles(engine.laterCopiesInSameFolder()), (QStringList{"Z", "B"}));
+    engine.deleteLaterCopiesInSameFolder();
+    EXPECT_EQ(engine.nBookmarksToDelete(), 2);
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 2); // (C, A) and (Y, X) are left for the walk
+    EXPECT_EQ(shown(), QStringLiteral("C-A"));
+    EXPECT_TRUE(engine.laterCopiesInSameFolder().empty());
+    // Prior Pair and Start Over treat these decisions like any other.
+    engine.clearLameDuckBookmarks();
+    EXPECT_EQ(engine.nDupedBookmarkPairs(), 6);
+
+    // A skipped pair is not active: its later copy stays, and decides nothing after it.
+    analyze(file);
+    EXPECT_EQ(shown(), QStringLiteral("C-A"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("C-B"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(shown(), QStringLiteral("Y-Z"));
+    engine.skipCurrentPair();
+    EXPECT_EQ(titles(engine.laterCopiesInSameFolder()), (QStringList{"B"}));
 }

@@ -106,10 +106,11 @@ protected:
             EXPECT_EQ(engine.bookmarksFlattened()[k].node.index(), plain.flattened[k].node.index());
             EXPECT_EQ(engine.bookmarksFlattened()[k].url, plain.flattened[k].url);
         }
-        ASSERT_EQ(engine.dupedBookmarkPairs().size(), plain.pairs.size());
+        ASSERT_EQ(engine.pairCount(), static_cast<std::int64_t>(plain.pairs.size()));
         for (size_t p = 0; p < plain.pairs.size(); ++p) {
-            EXPECT_EQ(engine.dupedBookmarkPairs()[p].ref1().index(), plain.pairs[p].b1.node.index());
-            EXPECT_EQ(engine.dupedBookmarkPairs()[p].ref2().index(), plain.pairs[p].b2.node.index());
+            const DupedBookmarkPair pair = engine.pairAt(static_cast<std::int64_t>(p));
+            EXPECT_EQ(pair.ref1().index(), plain.pairs[p].b1.node.index());
+            EXPECT_EQ(pair.ref2().index(), plain.pairs[p].b2.node.index());
         }
         EXPECT_EQ(engine.nDupedBookmarkPairs(), plain.count());
     }
@@ -121,8 +122,10 @@ protected:
         EXPECT_EQ(engine.iCurrPair(), plain.cursor);
         EXPECT_EQ(engine.nDupedBookmarkPairs(), plain.count());
         EXPECT_EQ(indices(engine.lameDuckBookmarks()), indices(plain.lameDucks));
+        EXPECT_EQ(engine.nSkippedPairs(), plain.skippedCount());
+        EXPECT_EQ(std::make_pair(engine.nBookmarksToDelete(), engine.nBookmarksToMarkAllowed()), plain.saveSummary());
         for (size_t p = 0; p < plain.pairs.size(); ++p) {
-            const DupedBookmarkPair &pair = engine.dupedBookmarkPairs()[p];
+            const DupedBookmarkPair pair = engine.pairAt(static_cast<std::int64_t>(p));
             EXPECT_EQ(pair.wasSkipped(), plain.pairs[p].skipped);
             EXPECT_EQ(pair.isActive(), plain.isActive(plain.pairs[p]));
             if (testing::Test::HasFailure())

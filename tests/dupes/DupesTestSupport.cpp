@@ -19,8 +19,10 @@ QString titleOf(XmlNode node) { return GetTargetString(node, kSortByTitle).text.
 QStringList pairTitles(const Dupes &engine)
 {
     QStringList result;
-    for (const DupedBookmarkPair &pair : engine.dupedBookmarkPairs())
+    for (std::int64_t p = 0; p < engine.pairCount(); ++p) {
+        const DupedBookmarkPair pair = engine.pairAt(p);
         result << titleOf(pair.ref1()) + u'-' + titleOf(pair.ref2());
+    }
     return result;
 }
 

@@ -112,6 +112,30 @@ int PlainDupes::count() const
     return n;
 }
 
+int PlainDupes::skippedCount() const
+{
+    int n = 0;
+    for (const Pair &p : pairs)
+        n += p.skipped && !listed(p.b1.node) && !listed(p.b2.node) ? 1 : 0;
+    return n;
+}
+
+std::pair<int, int> PlainDupes::saveSummary() const
+{
+    QList<XmlNode> nodes;
+    for (const BookmarkRef &ref : lameDucks)
+        if (!nodes.contains(ref.itsRef()))
+            nodes << ref.itsRef();
+    int deleted = 0;
+    for (const XmlNode &node : nodes) {
+        bool deletes = false;
+        for (const BookmarkRef &ref : lameDucks)
+            deletes = deletes || (ref.itsRef() == node && ref.disposition() != kDispositionMarkAllowed);
+        deleted += deletes ? 1 : 0;
+    }
+    return {deleted, static_cast<int>(nodes.size()) - deleted};
+}
+
 bool PlainDupes::first(QStringList &path1, QStringList &path2, QString &url)
 {
     cursor = 0;

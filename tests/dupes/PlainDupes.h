@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace tidybook {
@@ -39,6 +40,10 @@ public:
     bool listed(XmlNode node) const;
     bool isActive(const Pair &p) const { return !p.skipped && !listed(p.b1.node) && !listed(p.b2.node); }
     int count() const;
+    // Skipped pairs neither of whose bookmarks is listed.
+    int skippedCount() const;
+    // The bookmarks Save deletes, and those it marks allowed.
+    std::pair<int, int> saveSummary() const;
 
     bool first(QStringList &path1, QStringList &path2, QString &url);
     void decide(int which, int disposition);

@@ -63,7 +63,10 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
                                  QStringLiteral("autoSortVerbosity=4"), QStringLiteral("--set"),
                                  QStringLiteral("analyze=false"), QStringLiteral("--set"),
                                  QStringLiteral("sortNumbersByValue=yes"), QStringLiteral("--set"),
-                                 QStringLiteral("sortByLanguage=on"), QStringLiteral("--save")},
+                                 QStringLiteral("sortByLanguage=on"), QStringLiteral("--set"),
+                                 QStringLiteral("dupesMatchSimilar=on"), QStringLiteral("--set"),
+                                 QStringLiteral("dupesIgnoredParameters=[\"ref\",\"utm_*\"]"), QStringLiteral("--set"),
+                                 QStringLiteral("dupesKeep=2"), QStringLiteral("--save")},
                                 &out, &err),
               0)
         << err.toStdString();
@@ -77,6 +80,9 @@ TEST_F(PrefsCommand, SetAndSaveStoreTheSettingsTheRulesAndTheSchedule)
     EXPECT_EQ(json.value(QStringLiteral("ignoredPrefixes")).toArray(), QJsonArray{QStringLiteral("Only ")});
     EXPECT_TRUE(json.value(QStringLiteral("sortNumbersByValue")).toBool());
     EXPECT_TRUE(json.value(QStringLiteral("sortByLanguage")).toBool());
+    EXPECT_TRUE(json.value(QStringLiteral("dupesMatchSimilar")).toBool());
+    EXPECT_EQ(json.value(QStringLiteral("dupesIgnoredParameters")).toArray(), QJsonArray({"ref", "utm_*"}));
+    EXPECT_EQ(json.value(QStringLiteral("dupesKeep")).toInt(), 2);
     EXPECT_TRUE(json.value(QStringLiteral("autoSort")).toBool());
     EXPECT_EQ(json.value(QStringLiteral("autoSortHour")).toInt(), 6);
     EXPECT_EQ(json.value(QStringLiteral("autoSortMinute")).toInt(), 5);
@@ -112,6 +118,9 @@ TEST_F(PrefsCommand, BadSettingsAreUsageErrorsNamingTheKeyAndStoreNothing)
         {{QStringLiteral("--set"), QStringLiteral("sortBar=maybe"), QStringLiteral("--save")}, "sortBar"},
         {{QStringLiteral("--set"), QStringLiteral("sortByLanguage=2"), QStringLiteral("--save")}, "sortByLanguage"},
         {{QStringLiteral("--set"), QStringLiteral("ignoredPrefixes=The"), QStringLiteral("--save")}, "ignoredPrefixes"},
+        {{QStringLiteral("--set"), QStringLiteral("dupesIgnoredParameters=utm_*"), QStringLiteral("--save")},
+         "dupesIgnoredParameters"},
+        {{QStringLiteral("--set"), QStringLiteral("dupesKeep=3"), QStringLiteral("--save")}, "dupesKeep takes 0"},
         {{QStringLiteral("--set"), QStringLiteral("keySortBy"), QStringLiteral("--save")}, "KEY=VALUE"},
         {{QStringLiteral("--set")}, "--set needs a value"},
         {{QStringLiteral("--bogus")}, "--bogus"},

@@ -142,6 +142,28 @@ TEST_F(PrefsStore, StoredValuesComeBackThroughTheConsistencyRules)
     }
 }
 
+// A store saved before the duplicates settings existed: they take their defaults and count as
+// found; a wrong type still counts as missing.
+TEST_F(PrefsStore, SettingsAddedLaterTakeTheirDefaultsFromAnOlderStore)
+{
+    gDupesMatchSimilar = true;
+    gDupesIgnoredParameters = {QStringLiteral("x")};
+    gDupesKeep = kDupesKeepFirstInFile;
+    PrefsController prefs;
+    storeEveryKey(prefs, {{QStringLiteral("dupesMatchSimilar"), QVariant()},
+                          {QStringLiteral("dupesIgnoredParameters"), QVariant()},
+                          {QStringLiteral("dupesKeep"), QVariant()}});
+    EXPECT_TRUE(prefs.readEachPref());
+    EXPECT_FALSE(gDupesMatchSimilar);
+    EXPECT_EQ(gDupesIgnoredParameters, defaultDupesIgnoredParameters());
+    EXPECT_EQ(gDupesKeep, kDupesKeepShallowest);
+
+    prefs.store().setValue(QStringLiteral("dupesKeep"), QStringLiteral("bar"));
+    EXPECT_FALSE(prefs.readEachPref());
+    EXPECT_EQ(prefs.unreadablePrefs(), QStringList{QStringLiteral("dupesKeep")});
+    EXPECT_EQ(gDupesKeep, kDupesKeepShallowest);
+}
+
 TEST_F(PrefsStore, ScheduleOnForcesSortOnLaunchAndAboveThreeTheAnalysis)
 {
     const struct

@@ -270,8 +270,8 @@ TEST_F(SortTest, TheComparisonIsAnOrderingUnderEverySetting)
     }
     std::vector<TargetString> items;
     for (const QString &text : texts) {
-        items.push_back({text, XmlNode(), false});
-        items.push_back({text, XmlNode(), true});
+        items.push_back({text, XmlNode(), XmlNode(), false});
+        items.push_back({text, XmlNode(), XmlNode(), true});
     }
     items.push_back(TargetString()); // two items without a key
     items.push_back(TargetString());
