@@ -882,10 +882,6 @@ Press ⌘S if you want to sort them.
         <translation>The last sort changed the order of %1 lists and moved %2 items.</translation>
     </message>
     <message>
-        <source>Reading List</source>
-        <translation>Reading List</translation>
-    </message>
-    <message>
         <source>Collections</source>
         <translation>Collections</translation>
     </message>
