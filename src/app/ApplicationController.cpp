@@ -388,11 +388,7 @@ void ApplicationController::restoreFromBackup()
 
 void ApplicationController::noteWhetherTheFileIsInOrder()
 {
-    XmlTree &tree = *m_store.bookmarksTree();
-    const ListOrders asRead(tree);
-    SortBookmarksTree(tree.root());
-    const bool inOrder = SortChanges(asRead, tree).isEmpty();
-    asRead.restore();
+    const bool inOrder = sortPreview(*m_store.bookmarksTree()).isEmpty();
     if (inOrder && !m_store.bookmarksAreSorted())
         m_store.updateSortTimeToMatchLastWrite();
 }
@@ -443,12 +439,8 @@ void ApplicationController::previewSort()
         return;
     }
     // The tree held is sorted as a sort would, compared, and put back as it was read.
-    XmlTree &tree = *m_store.bookmarksTree();
-    const ListOrders asRead(tree);
-    SortBookmarksTree(tree.root());
-    auto changes = std::make_shared<const SortChanges>(asRead, tree);
-    asRead.restore();
-    previewController->showChanges(std::move(changes), PreviewController::Mode::Preview);
+    previewController->showChanges(std::make_shared<const SortChanges>(sortPreview(*m_store.bookmarksTree())),
+                                   PreviewController::Mode::Preview);
 }
 
 void ApplicationController::showChanges()

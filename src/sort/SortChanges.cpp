@@ -2,6 +2,7 @@
 
 #include "bookmarks/BookmarkWalk.h"
 #include "platform/Strings.h"
+#include "sort/Sorter.h"
 
 #include <QStringList>
 
@@ -117,6 +118,15 @@ SortChanges::SortChanges(const ListOrders &before, const XmlTree &now) : m_tree(
         m_itemsMoved += change.moved;
         m_lists.push_back(std::move(change));
     }
+}
+
+SortChanges sortPreview(XmlTree &tree)
+{
+    const ListOrders asRead(tree);
+    SortBookmarksTree(tree.root());
+    SortChanges changes(asRead, tree);
+    asRead.restore();
+    return changes;
 }
 
 QString listPathForDisplay(XmlNode list)

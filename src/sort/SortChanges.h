@@ -63,6 +63,11 @@ private:
     std::int64_t m_itemsMoved = 0;
 };
 
+// What sorting the tree would change: sorts it as a sort does, records the lists whose order
+// changed, and puts every list back as it was. The tree is the same afterwards; the changes
+// refer to its nodes.
+SortChanges sortPreview(XmlTree &tree);
+
 // The folders that hold a list, from its collection down, the collections by the names the user
 // knows ("Bookmarks Bar", "Bookmarks Menu", "Reading List"); the list of collections itself
 // reads as "Collections".
