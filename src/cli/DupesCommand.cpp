@@ -5,9 +5,11 @@
 #include "dupes/Dupes.h"
 #include "dupes/FormatBookmark.h"
 #include "platform/FileTimes.h"
+#include "platform/SafeFile.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 
+#include <QSettings>
 
 #include <memory>
 
@@ -179,6 +181,9 @@ int runDupes(Arguments &args, Io io)
     if (QString usage; !loadCommandSettings(*controller, assignments, &usage))
         return usageError(io, usage);
 
+    if (deleteAll)
+        removeAbandonedTemporaries(path);
+
     // Read, remembering which version of the file was read.
     const FileStamp stampAtRead = fileStamp(path);
     FileTimesOfPath times(path, modificationSecsSince2001(path).value_or(0));
@@ -205,6 +210,7 @@ int runDupes(Arguments &args, Io io)
         io.out << QStringLiteral("No duplicate bookmarks in %1: nothing written.\n").arg(path);
         return kExitOk;
     }
+    const int bookmarksRead = countBookmarks(*tree);
     engine.addOneOfEachRemainingDupePairToLameDucks();
     QString deleted;
     for (const BookmarkRef &ref : engine.lameDuckBookmarks()) {
@@ -216,31 +222,38 @@ int runDupes(Arguments &args, Io io)
     const int count = static_cast<int>(engine.lameDuckBookmarks().size());
     engine.disposeOfLameDucks();
 
-    // Write only over the version that was read; keep the file counting as sorted when it did.
-    if (fileStamp(path) != stampAtRead) {
-        io.err << QStringLiteral("Tidybook dupes: %1 was changed by another program meanwhile; nothing was written. "
-                                 "Run the command again.\n")
-                      .arg(path);
-        return kExitWriteFailed;
-    }
+    // Write only over the version that was read (the writer checks right before it replaces the
+    // file); keep the file counting as sorted when it did.
     int storedSortTime = 0;
     controller->getIntegerPref(storedSortTime, keyBookmarksPriorSecsSince2001);
-    const std::optional<int> secsBeforeWrite = modificationSecsSince2001(path);
-    const bool wasSorted = secsBeforeWrite && storedSortTime == *secsBeforeWrite;
-    if (!writeBookmarksFile(*tree, path, &error)) {
-        io.err << QStringLiteral("Tidybook dupes: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
+    const bool wasSorted = storedSortTime == secsSince2001FromNanoseconds(stampAtRead.modifiedNanoseconds);
+    bool conflict = false;
+    if (!writeBookmarksFile(*tree, path, &error, stampAtRead, &conflict, kOperationDuplicates, bookmarksRead)) {
+        if (conflict)
+            io.err << QStringLiteral("Tidybook dupes: %1 was changed by another program meanwhile; nothing was written. "
+                                     "Run the command again.\n")
+                          .arg(path);
+        else
+            io.err << QStringLiteral("Tidybook dupes: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
         return kExitWriteFailed;
     }
+    bool sortTimeLost = false;
     if (wasSorted) {
         if (const std::optional<int> secs = modificationSecsSince2001(path)) {
             controller->setIntegerPref(keyBookmarksPriorSecsSince2001, *secs);
-            controller->synchronize();
+            sortTimeLost = !controller->synchronize();
         }
     }
     io.out << QStringLiteral("Deleted %1 duplicate %2 from %3:\n")
                   .arg(count)
                   .arg(count == 1 ? QStringLiteral("bookmark") : QStringLiteral("bookmarks"), path)
            << deleted;
+    if (sortTimeLost) {
+        io.err << QStringLiteral("Tidybook dupes: the settings could not be stored in %1, so the file no longer counts "
+                                 "as sorted.\n")
+                      .arg(controller->store().fileName());
+        return kExitSettingsNotStored;
+    }
     return kExitOk;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/DupesController.h"
 
+#include "bookmarks/BookmarksFile.h"
 #include "dupes/Dupes.h"
 #include "dupes/FormatBookmark.h"
 #include "platform/Alerts.h"
@@ -297,7 +298,7 @@ void DupesController::saveAndClose()
     // The progress window closes this one while the long steps run.
     dupes->disposeOfLameDucks();
     const bool wasSorted = app->bookmarksAreSorted();
-    if (app->writeBookmarksTreeToFile()) {
+    if (app->writeBookmarksTreeToFile(kOperationDuplicates)) {
         // Deleting or marking duplicates does not unsort a sorted file.
         if (wasSorted)
             app->updateSortTimeToMatchLastWrite();

@@ -1,4 +1,6 @@
+#include "platform/Backups.h"
 #include "platform/Clock.h"
+#include "platform/FileLinks.h"
 #include "platform/FileTimes.h"
 #include "platform/SafeFile.h"
 
@@ -30,6 +32,14 @@ protected:
     void TearDown() override { setSafeWriteFailureForTesting(SafeWriteStep::None, 0); }
 
     QStringList folderEntries() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    // The paths of the backups kept of the file at path, newest first.
+    QStringList backups(const QString &path = QString()) const
+    {
+        QStringList paths;
+        for (const KeptBackup &b : keptBackups(m_options.backupFolder, path.isEmpty() ? m_path : path))
+            paths << b.path;
+        return paths;
+    }
 
     QTemporaryDir m_dir;
     QString m_path;
@@ -45,9 +55,9 @@ TEST_F(SafeFile, ReplacesTheFileAndKeepsABackupOfTheOldOne)
     ASSERT_TRUE(writeFileSafely(m_path, "new bytes", m_options, &error)) << error.toStdString();
     EXPECT_EQ(test::readFile(m_path), "new bytes");
     EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Bookmarks.plist")}); // no temporary file left
-    const QStringList backups = backupsInFolder(m_options.backupFolder, QStringLiteral("Bookmarks.plist"));
-    ASSERT_EQ(backups.size(), 1);
-    EXPECT_EQ(test::readFile(backups.front()), "old bytes");
+    const QStringList kept = backups();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(test::readFile(kept.front()), "old bytes");
     struct stat st;
     ::stat(QFile::encodeName(m_path).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -75,7 +85,7 @@ TEST_F(SafeFile, EveryFailedStepLeavesTheOriginalAndNoTemporaryFile)
         EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
         EXPECT_EQ(test::readFile(m_path), "old bytes");
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("Bookmarks.plist")}) << c.message;
-        EXPECT_TRUE(backupsInFolder(m_options.backupFolder, QStringLiteral("Bookmarks.plist")).isEmpty()) << c.message;
+        EXPECT_TRUE(backups().isEmpty()) << c.message;
     }
 }
 
@@ -110,10 +120,10 @@ TEST_F(SafeFile, KeepsTheTwentyNewestDistinctBackups)
     ASSERT_TRUE(writeFileSafely(m_path, "24", m_options, nullptr));
     ASSERT_TRUE(writeFileSafely(m_path, "24", m_options, nullptr));
     setClockForTesting(QDateTime());
-    const QStringList backups = backupsInFolder(m_options.backupFolder, QStringLiteral("Bookmarks.plist"));
-    ASSERT_EQ(backups.size(), 20);
-    EXPECT_EQ(test::readFile(backups.front()), "24");
-    EXPECT_EQ(test::readFile(backups.back()), "5");
+    const QStringList kept = backups();
+    ASSERT_EQ(kept.size(), 20);
+    EXPECT_EQ(test::readFile(kept.front()), "24");
+    EXPECT_EQ(test::readFile(kept.back()), "5");
 }
 
 TEST_F(SafeFile, ReplacesTheTargetOfASymbolicLink)
