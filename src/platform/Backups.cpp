@@ -88,9 +88,13 @@ QString backupFolderOf(const QString &backupRoot, const QString &resolvedPath)
     return backupRoot + u'/' + QFileInfo(resolvedPath).fileName() + u'-' + QString::fromLatin1(key);
 }
 
-QList<KeptBackup> keptBackups(const QString &backupRoot, const QString &resolvedPath, bool unnumbered)
+QList<KeptBackup> keptBackups(const QString &backupRoot, const QString &path, bool unnumbered)
 {
+    QString ignored;
+    const QString resolvedPath = resolvedFilePath(path, &ignored);
     QList<KeptBackup> result;
+    if (resolvedPath.isEmpty())
+        return result;
     const QString fileName = QFileInfo(resolvedPath).fileName();
     const QString folder = backupFolderOf(backupRoot, resolvedPath);
     for (const Numbered &copy : numberedCopies(folder, fileName)) {

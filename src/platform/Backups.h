@@ -30,10 +30,10 @@ struct KeptBackup
 // The folder of the copies of the file at resolvedPath (not made here).
 QString backupFolderOf(const QString &backupRoot, const QString &resolvedPath);
 
-// The copies kept of the file at resolvedPath, newest first. With unnumbered, they are followed by
-// the copies that earlier versions kept in backupRoot itself under the file's name (which no
-// longer says which file of that name they came from), newest first.
-QList<KeptBackup> keptBackups(const QString &backupRoot, const QString &resolvedPath, bool unnumbered = false);
+// The copies kept of the file at path (links resolved), newest first. With unnumbered, they are
+// followed by the copies that earlier versions kept in backupRoot itself under the file's name
+// (which does not say which file of that name they came from), newest first.
+QList<KeptBackup> keptBackups(const QString &backupRoot, const QString &path, bool unnumbered = false);
 
 namespace backups {
 
