@@ -9,3 +9,4 @@ for program in "$build"/bench/bench_*; do
 done
 bench/sort/sort_command_bench.sh "$build"
 bench/dupes/dupes_command_bench.sh "$build"
+bench/restore_list_bench.sh "$build"
