@@ -93,7 +93,7 @@ void syncFolder(const QString &folder)
 class FileSink final : public ByteSink
 {
 public:
-    explicit FileSink(int fd) : m_fd(fd) { }
+    explicit FileSink(int fd) : m_fd(fd) {}
     bool write(const char *data, std::size_t size) override
     {
         if (m_errorNumber)
@@ -120,7 +120,7 @@ class Temporary final
 {
 public:
     Temporary() = default;
-    Temporary(QString name, int lockFd) : m_name(std::move(name)), m_lockFd(lockFd) { }
+    Temporary(QString name, int lockFd) : m_name(std::move(name)), m_lockFd(lockFd) {}
     Temporary(Temporary &&other) noexcept : m_name(std::move(other.m_name)), m_lockFd(std::exchange(other.m_lockFd, -1))
     {
     }
@@ -253,8 +253,7 @@ Temporary writeTemporary(const QString &path, const ByteProducer &produce, mode_
         }
     }
     if (fd < 0) {
-        *error = QStringLiteral("could not create a temporary file in %1: %2")
-                     .arg(info.absolutePath(), describe(errno));
+        *error = QStringLiteral("could not create a temporary file in %1: %2").arg(info.absolutePath(), describe(errno));
         return Temporary();
     }
     const QString name = QFile::decodeName(pattern);
@@ -311,9 +310,7 @@ Temporary writeTemporary(const QString &path, const ByteProducer &produce, mode_
 
 ByteProducer bytesProducer(const QByteArray &bytes)
 {
-    return [bytes](ByteSink &sink, QString *) {
-        return sink.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    };
+    return [bytes](ByteSink &sink, QString *) { return sink.write(bytes.constData(), static_cast<std::size_t>(bytes.size())); };
 }
 
 ByteProducer fileProducer(QFile &in)
@@ -439,8 +436,7 @@ bool keepBackup(const QString &path, const SafeWriteOptions &options, QString *e
 QString whyUnchangeable(const QString &path, const struct stat &st)
 {
     if ((st.st_mode & S_IWUSR) == 0)
-        return QStringLiteral(
-                   "%1 is read-only; Tidybook leaves it as it is (make it writable to let Tidybook change it)")
+        return QStringLiteral("%1 is read-only; Tidybook leaves it as it is (make it writable to let Tidybook change it)")
             .arg(path);
     bool locked = false;
 #ifdef __APPLE__
@@ -454,8 +450,8 @@ QString whyUnchangeable(const QString &path, const struct stat &st)
     }
 #endif
     if (locked)
-        return QStringLiteral("%1 is locked, so it is read-only; Tidybook leaves it as it is (unlock it to let "
-                              "Tidybook change it)")
+        return QStringLiteral("%1 is locked, so it is read-only; Tidybook leaves it as it is (unlock it to let Tidybook "
+                              "change it)")
             .arg(path);
     return QString();
 }
