@@ -257,7 +257,7 @@ void ApplicationController::sort()
     if (!m_store.refreshBookmarksTree())
         return;
     SortBookmarksTree(m_store.bookmarksTree()->root());
-    if (m_store.writeBookmarksTreeToFile()) {
+    if (m_store.writeBookmarksTreeToFile(kOperationSort)) {
         m_store.updateSortTimeToMatchLastWrite();
         resultsController->setWereJustSorted();
         prefsController->sorted();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tidybook {
@@ -13,6 +14,12 @@ namespace tidybook {
 namespace {
 
 struct Malformed : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// A well-formed file that goes beyond what the reader takes: not damage, and not called so.
+struct BeyondLimits : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
@@ -267,7 +274,8 @@ void BinaryPlistReader::Impl::addValue(Frame &parent, std::uint64_t object)
         if (m_onPath[object])
             throw Malformed("a container that holds itself");
         if (m_stack.size() >= static_cast<size_t>(XmlReader::kMaxDepth))
-            throw Malformed("values nested too deep");
+            throw BeyondLimits("it nests its values more than " + std::to_string(XmlReader::kMaxDepth)
+                               + " deep, deeper than Tidybook reads (bookmarks files nest a few dozen at most)");
         const bool isDict = h.type == 0xD;
         const std::uint64_t refs = isDict ? h.count * 2 : h.count;
         if (h.count > m_size)
@@ -347,6 +355,10 @@ std::unique_ptr<XmlTree> BinaryPlistReader::parse(const QByteArray &bytes, QStri
     } catch (const Malformed &e) {
         if (error)
             *error = QStringLiteral("the binary property list is damaged: %1").arg(QString::fromUtf8(e.what()));
+        return nullptr;
+    } catch (const BeyondLimits &e) {
+        if (error)
+            *error = QStringLiteral("the binary property list cannot be read: %1").arg(QString::fromUtf8(e.what()));
         return nullptr;
     } catch (const std::length_error &) {
         if (error)
