@@ -4,6 +4,7 @@
 #include "plist/Utf8.h"
 #include "plist/XmlReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -41,13 +42,20 @@ public:
         : m_tree(tree), m_data(reinterpret_cast<const unsigned char *>(bytes.constData())),
           m_size(static_cast<std::uint64_t>(bytes.size()))
     {
-        m_nodeBudget = m_size * 8 + 65536;
-        m_arenaBudget = m_size * 16 + (1u << 20);
+        // Values may be shared (one object referenced from many places), so the tree can be
+        // larger than the file: bounded so that a small hostile file cannot take the memory,
+        // yet roomy enough for a valid file whose one bookmark stands in hundreds of thousands
+        // of places (at most about 200 MB of records and 128 MB of text).
+        m_nodeBudget = std::max<std::uint64_t>(m_size * 8 + 65536, kMinNodeBudget);
+        m_arenaBudget = std::max<std::uint64_t>(m_size * 16 + (1u << 20), kMinArenaBudget);
     }
 
     void run();
 
 private:
+    static constexpr std::uint64_t kMinNodeBudget = 8u << 20;
+    static constexpr std::uint64_t kMinArenaBudget = 128u << 20;
+
     struct Header
     {
         std::uint8_t type;       // high nibble of the marker
@@ -92,7 +100,7 @@ private:
     void countNode()
     {
         if (++m_nodes > m_nodeBudget)
-            throw Malformed("the file expands to more values than it can hold");
+            throw BeyondLimits("its shared values expand to more values than Tidybook reads");
     }
     void appendTo(Frame &frame, std::uint32_t child)
     {
@@ -155,7 +163,7 @@ std::uint32_t BinaryPlistReader::Impl::textNode(const std::string &text)
 {
     countNode();
     if (m_tree.m_arena.size() + text.size() > m_arenaBudget)
-        throw Malformed("the file expands to more text than it can hold");
+        throw BeyondLimits("its shared values expand to more text than Tidybook reads");
     return m_tree.addArenaNode(XmlNodeKind::Text, text);
 }
 
