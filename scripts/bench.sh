@@ -10,3 +10,4 @@ done
 bench/sort/sort_command_bench.sh "$build"
 bench/dupes/dupes_command_bench.sh "$build"
 bench/dupes/dupes_copies_bench.sh "$build" 100000
+bench/restore_list_bench.sh "$build"

@@ -65,7 +65,10 @@ public:
     bool bookmarksAreSorted() override { return m_store.bookmarksAreSorted(); }
     int bookmarksOnDiskSecsSince2001() override { return m_store.bookmarksOnDiskSecsSince2001(); }
     int bookmarksTreeSecsSince2001() override { return m_store.bookmarksTreeSecsSince2001(); }
-    bool writeBookmarksTreeToFile() override { return m_store.writeBookmarksTreeToFile(); }
+    bool writeBookmarksTreeToFile(const QString &operation = QString()) override
+    {
+        return m_store.writeBookmarksTreeToFile(operation);
+    }
     bool refreshBookmarksTree() override { return m_store.refreshBookmarksTree(); }
     void updateSortTimeToMatchLastWrite() override { m_store.updateSortTimeToMatchLastWrite(); }
     BookmarksStore &store() { return m_store; }

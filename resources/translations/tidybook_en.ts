@@ -63,7 +63,7 @@
     </message>
     <message>
         <source>File Overwrite warning</source>
-        <translation>Your bookmarks file was changed by another program (probably your browser) after Tidybook read it. Writing now would replace those changes. Click Cancel to keep the file as it is and read it again, or Write to replace it anyway.</translation>
+        <translation>Your bookmarks file was changed by another program (probably your browser) after Tidybook read it. Writing now would replace those changes. Click Cancel (or press Return) to keep the file as it is and read it again, or Write to replace it anyway.</translation>
     </message>
     <message>
         <source>Write</source>
@@ -548,8 +548,8 @@ You have</translation>
         <translation>Bookmarks</translation>
     </message>
     <message>
-        <source>unreadable</source>
-        <translation>unreadable</translation>
+        <source>unknown</source>
+        <translation>unknown</translation>
     </message>
     <message>
         <source>Restore</source>
@@ -742,6 +742,10 @@ You have</translation>
     <message>
         <source>Prefs save failed warning</source>
         <translation>Your choices are in effect until Tidybook quits, but they could not all be saved.</translation>
+    </message>
+    <message>
+        <source>Sort time not stored warning</source>
+        <translation>Your bookmarks were saved, but Tidybook could not store when it sorted them (the disk may be full). Until it can, your bookmarks do not count as sorted, and the next sort sorts them again.</translation>
     </message>
     <message>
         <source>Bookmarks Bar: from level</source>

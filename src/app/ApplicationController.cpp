@@ -300,7 +300,7 @@ void ApplicationController::sort()
     XmlTree &tree = *m_store.bookmarksTree();
     const ListOrders before(tree);
     SortBookmarksTree(tree.root());
-    if (m_store.writeBookmarksTreeToFile()) {
+    if (m_store.writeBookmarksTreeToFile(kOperationSort)) {
         m_lastSortChanges = std::make_shared<const SortChanges>(before, tree);
         m_store.updateSortTimeToMatchLastWrite();
         resultsController->setWereJustSorted();

@@ -97,7 +97,8 @@ QString usage()
     for (const Command &c : kCommands)
         text += QStringLiteral("  Tidybook ") + QLatin1String(c.synopsis) + u'\n';
     text += QStringLiteral("\nPATH defaults to ~/Library/Safari/Bookmarks.plist. Exit statuses: 0 done, 2 usage error,\n"
-                           "3 the bookmarks file could not be read, 4 it could not be written (it is left as it was).\n"
+                           "3 the bookmarks file could not be read (or is not one), 4 it could not be written (it is\n"
+                           "left as it was), 5 it was written but the settings could not be stored.\n"
                            "-v<n> sets how much is shown (8 everything), -l<n> how much is logged (0 to 5).\n");
     return text;
 }

@@ -20,6 +20,7 @@ enum ExitStatus : int {
     kExitUsage = 2,
     kExitUnreadable = 3,
     kExitWriteFailed = 4,
+    kExitSettingsNotStored = 5, // the bookmarks file was written, but the settings could not be stored
 };
 
 // The streams a command writes to (the process's standard output and error, or buffers in tests).

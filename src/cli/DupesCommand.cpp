@@ -5,8 +5,11 @@
 #include "dupes/Dupes.h"
 #include "dupes/FormatBookmark.h"
 #include "platform/FileTimes.h"
+#include "platform/SafeFile.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
+
+#include <QSettings>
 
 #include <algorithm>
 #include <memory>
@@ -231,26 +234,27 @@ void printGroups(const Dupes &engine, bool json, QTextStream &out)
 // Writes the tree, whose decisions were just carried out, over the version of the file that was
 // read, and keeps the file counting as sorted when it did. Every command that deletes copies
 // writes through here.
-int saveDisposedTree(const XmlTree &tree, const QString &path, const FileStamp &stampAtRead, PrefsController &controller,
-                     Io io)
+int saveDisposedTree(const XmlTree &tree, const QString &path, const FileStamp &stampAtRead, int bookmarksRead,
+                     PrefsController &controller, Io io, bool *sortTimeLost)
 {
-    // Write only over the version that was read; keep the file counting as sorted when it did.
-    if (fileStamp(path) != stampAtRead) {
-        io.err << QStringLiteral("Tidybook dupes: %1 was changed by another program meanwhile; nothing was written. "
-                                 "Run the command again.\n")
-                      .arg(path);
-        return kExitWriteFailed;
-    }
+    // Write only over the version that was read (the writer checks right before it replaces the
+    // file); keep the file counting as sorted when it did.
     const bool wasSorted = controller.isSortedFile(stampAtRead);
     QString error;
-    if (!writeBookmarksFile(tree, path, &error)) {
-        io.err << QStringLiteral("Tidybook dupes: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
+    bool conflict = false;
+    if (!writeBookmarksFile(tree, path, &error, stampAtRead, &conflict, kOperationDuplicates, bookmarksRead)) {
+        if (conflict)
+            io.err << QStringLiteral("Tidybook dupes: %1 was changed by another program meanwhile; nothing was written. "
+                                     "Run the command again.\n")
+                          .arg(path);
+        else
+            io.err << QStringLiteral("Tidybook dupes: could not write %1: %2\nThe file is unchanged.\n").arg(path, error);
         return kExitWriteFailed;
     }
     // Deleting duplicates does not unsort a sorted file.
     if (const FileStamp written = fileStamp(path); wasSorted && written.exists) {
         controller.recordSortedFile(written);
-        controller.synchronize();
+        *sortTimeLost = !controller.synchronize();
     }
     return kExitOk;
 }
@@ -300,6 +304,9 @@ int runDupes(Arguments &args, Io io)
     if (keepRule)
         gDupesKeep = *keepRule;
 
+    if (deleteAll || deleteSameFolder)
+        removeAbandonedTemporaries(path);
+
     // Read, remembering which version of the file was read.
     const FileStamp stampAtRead = fileStamp(path);
     FileTimesOfPath times(path, modificationSecsSince2001(path).value_or(0));
@@ -330,6 +337,7 @@ int runDupes(Arguments &args, Io io)
         io.out << QStringLiteral("No duplicate bookmarks in %1: nothing written.\n").arg(path);
         return kExitOk;
     }
+    const int bookmarksRead = countBookmarks(*tree);
     if (deleteSameFolder)
         engine.deleteLaterCopiesInSameFolder();
     if (deleteAll)
@@ -347,12 +355,20 @@ int runDupes(Arguments &args, Io io)
     }
     const int count = static_cast<int>(engine.lameDuckBookmarks().size());
     engine.disposeOfLameDucks();
-    if (const int status = saveDisposedTree(*tree, path, stampAtRead, *controller, io); status != kExitOk)
+    bool sortTimeLost = false;
+    if (const int status = saveDisposedTree(*tree, path, stampAtRead, bookmarksRead, *controller, io, &sortTimeLost);
+        status != kExitOk)
         return status;
     io.out << QStringLiteral("Deleted %1 duplicate %2 from %3:\n")
                   .arg(count)
                   .arg(count == 1 ? QStringLiteral("bookmark") : QStringLiteral("bookmarks"), path)
            << deleted;
+    if (sortTimeLost) {
+        io.err << QStringLiteral("Tidybook dupes: the settings could not be stored in %1, so the file no longer counts "
+                                 "as sorted.\n")
+                      .arg(controller->store().fileName());
+        return kExitSettingsNotStored;
+    }
     return kExitOk;
 }
 

@@ -66,19 +66,8 @@ int runOutline(Arguments &args, Io io)
         io.err << QStringLiteral("Tidybook: could not read the bookmarks file %1: %2\n").arg(path, error);
         return kExitUnreadable;
     }
-    // document > plist > top dictionary > list of collections
-    XmlNode top;
-    for (XmlNode c = tree->root().firstChild(); c; c = c.nextSibling())
-        if (c.kind() == XmlNodeKind::Element)
-            top = c;
-    if (top && top.isElement("plist"))
-        for (top = top.firstChild(); top && top.kind() != XmlNodeKind::Element; top = top.nextSibling()) {
-        }
-    const XmlNode collections = top ? itemList(top) : XmlNode();
-    if (!collections) {
-        io.err << QStringLiteral("Tidybook: %1 holds no list of collections\n").arg(path);
-        return kExitUnreadable;
-    }
+    // The reader refuses a file without a list of collections.
+    const XmlNode collections = listOfCollections(*tree);
     Counts counts;
     printItems(collections, 0, counts, io.out);
     io.out << QStringLiteral("\n%1 collections, %2 folders, %3 bookmarks\n")

@@ -2,6 +2,7 @@
 
 #include "bookmarks/BookmarksFile.h"
 #include "platform/Log.h"
+#include "platform/SafeFile.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -21,14 +22,14 @@ int listBackups(const QString &path, const QList<BookmarksBackup> &backups, Io i
     io.out << QStringLiteral("Backups of %1, newest first:\n").arg(path);
     for (qsizetype i = 0; i < backups.size(); ++i) {
         const BookmarksBackup &b = backups.at(i);
-        QString bookmarks = QStringLiteral("unreadable");
-        QString error;
-        if (const auto tree = readBookmarksFile(b.path, &error))
-            bookmarks = QStringLiteral("%1 bookmarks").arg(countBookmarks(*tree));
-        io.out << QStringLiteral("%1  %2  %3  %4\n    %5\n")
+        // What was recorded when the backup was made: listing reads no backup.
+        const QString bookmarks = b.bookmarks < 0 ? QStringLiteral("? bookmarks") : QStringLiteral("%1 bookmarks").arg(b.bookmarks);
+        const QString before = b.operation.isEmpty() ? QStringLiteral("made by an earlier version")
+                                                     : QStringLiteral("before %1").arg(b.operation);
+        io.out << QStringLiteral("%1  %2  %3  %4  %5\n    %6\n")
                       .arg(i + 1, 2)
-                      .arg(b.taken.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), describeSize(b.size).rightJustified(9),
-                           bookmarks, b.path);
+                      .arg(b.taken.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                           describeSize(b.size).rightJustified(9), bookmarks.rightJustified(15), before, b.path);
     }
     io.out << QStringLiteral("\nRestore one with: Tidybook restore NUMBER (the file it replaces is kept as a backup).\n");
     return kExitOk;
@@ -50,6 +51,8 @@ int runRestore(Arguments &args, Io io)
                            usageText);
         return kExitUsage;
     }
+    if (!list)
+        removeAbandonedTemporaries(path);
     const QList<BookmarksBackup> backups = bookmarksBackups(path);
     if (list)
         return listBackups(path, backups, io);
@@ -73,9 +76,10 @@ int runRestore(Arguments &args, Io io)
         return kExitUsage;
     }
     QString error;
-    if (!restoreBookmarksBackup(chosen, path, &error)) {
+    bool unreadable = false;
+    if (!restoreBookmarksBackup(chosen, path, &error, kOperationRestore, &unreadable)) {
         io.err << QStringLiteral("Tidybook: could not restore %1: %2\n").arg(chosen, error);
-        return error.contains(QStringLiteral("does not read")) ? kExitUnreadable : kExitWriteFailed;
+        return unreadable ? kExitUnreadable : kExitWriteFailed;
     }
     io.out << QStringLiteral("Restored %1 from %2.\nThe file it replaced is kept among the backups.\n").arg(path, chosen);
     return kExitOk;

@@ -3,11 +3,13 @@
 #include "bookmarks/BookmarksFile.h"
 #include "bookmarks/BookmarkWalk.h"
 #include "platform/FileTimes.h"
+#include "platform/SafeFile.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 #include "sort/Sorter.h"
 
 #include <QElapsedTimer>
+#include <QSettings>
 
 #include <memory>
 
@@ -73,6 +75,9 @@ int runSort(Arguments &args, Io io)
     if (QString usage; !loadCommandSettings(*controller, assignments, &usage))
         return usageError(io, usage);
 
+    if (!dryRun)
+        removeAbandonedTemporaries(path);
+
     // Read, remembering which version of the file was read.
     QElapsedTimer step;
     step.start();
@@ -94,11 +99,13 @@ int runSort(Arguments &args, Io io)
     // Write only what changed, and only over the version that was read (the writer checks the
     // stamp right before it replaces the file).
     qint64 writeTime = -1;
+    bool sortTimeLost = false;
     if (!dryRun) {
         if (report.listsChanged() > 0) {
             step.restart();
             bool conflict = false;
-            if (!writeBookmarksFile(*tree, path, &error, stampAtRead, &conflict)) {
+            // A sort moves bookmarks but keeps every one: the count is the replaced version's too.
+            if (!writeBookmarksFile(*tree, path, &error, stampAtRead, &conflict, kOperationSort, countBookmarks(*tree))) {
                 if (conflict)
                     io.err << QStringLiteral("Tidybook sort: %1 was changed by another program while it was being sorted; "
                                              "nothing was written. Run the sort again.\n")
@@ -116,7 +123,7 @@ int runSort(Arguments &args, Io io)
         const FileStamp onDisk = fileStamp(path);
         if (onDisk.exists && (report.listsChanged() > 0 || onDisk == stampAtRead)) {
             controller->recordSortedFile(onDisk);
-            controller->synchronize();
+            sortTimeLost = !controller->synchronize();
             controller->sorted();
         }
     }
@@ -153,6 +160,12 @@ int runSort(Arguments &args, Io io)
         out << QStringLiteral("Lists that would change:\n");
         for (const XmlNode &list : report.changedLists())
             out << QStringLiteral("  ") << folderPathOf(list) << u'\n';
+    }
+    if (sortTimeLost) {
+        io.err << QStringLiteral("Tidybook sort: the settings could not be stored in %1, so the time of this sort is not "
+                                 "remembered: the next run will sort again.\n")
+                      .arg(controller->store().fileName());
+        return kExitSettingsNotStored;
     }
     return kExitOk;
 }

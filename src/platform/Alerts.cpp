@@ -22,7 +22,7 @@ UnattendedAlerts gUnattended;
 AlertPresenter *gAttached = nullptr;
 
 int run(AlertPresenter::Kind kind, const QString &titleKey, const QString &messageKey, const QString &defaultKey,
-        const QString &alternateKey, int unattendedAnswer, const QString &detail)
+        const QString &alternateKey, int unattendedAnswer, const QString &detail, int returnAnswer)
 {
     AlertPresenter::Alert alert;
     alert.kind = kind;
@@ -33,6 +33,7 @@ int run(AlertPresenter::Kind kind, const QString &titleKey, const QString &messa
     alert.defaultButton = defaultKey.isEmpty() ? localizedString(QStringLiteral("OK")) : localizedString(defaultKey);
     alert.alternateButton = alternateKey.isEmpty() ? QString() : localizedString(alternateKey);
     alert.unattendedAnswer = unattendedAnswer;
+    alert.returnAnswer = alert.alternateButton.isEmpty() ? 1 : returnAnswer;
     return alerts().runAlert(alert);
 }
 
@@ -43,16 +44,17 @@ AlertPresenter &alerts() { return gAttached ? *gAttached : gUnattended; }
 void attachAlerts(AlertPresenter *presenter) { gAttached = presenter; }
 
 int runCriticalAlert(const QString &titleKey, const QString &messageKey, const QString &defaultKey,
-                     const QString &alternateKey, int unattendedAnswer, const QString &detail)
+                     const QString &alternateKey, int unattendedAnswer, const QString &detail, int returnAnswer)
 {
-    return run(AlertPresenter::Kind::Critical, titleKey, messageKey, defaultKey, alternateKey, unattendedAnswer, detail);
+    return run(AlertPresenter::Kind::Critical, titleKey, messageKey, defaultKey, alternateKey, unattendedAnswer, detail,
+               returnAnswer);
 }
 
 int runInformationalAlert(const QString &titleKey, const QString &messageKey, const QString &defaultKey,
-                          const QString &alternateKey, int unattendedAnswer)
+                          const QString &alternateKey, int unattendedAnswer, int returnAnswer)
 {
     return run(AlertPresenter::Kind::Informational, titleKey, messageKey, defaultKey, alternateKey, unattendedAnswer,
-               QString());
+               QString(), returnAnswer);
 }
 
 void beep() { alerts().beep(); }

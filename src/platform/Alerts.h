@@ -20,9 +20,10 @@ public:
         QString defaultButton;
         QString alternateButton; // empty: a single-button alert
         int unattendedAnswer = 1;
-        // Return presses the alternate button (the one that changes nothing) rather than the
-        // default one, as questions about something that cannot be undone do.
-        bool alternateIsDefault = false;
+        // The answer that the Return key gives (the button that has the focus when the alert
+        // opens): 0 where the default button's choice would destroy something, such as another
+        // program's save. The buttons keep their places and answers.
+        int returnAnswer = 1;
     };
     virtual ~AlertPresenter() = default;
     virtual int runAlert(const Alert &alert) = 0;
@@ -37,9 +38,9 @@ void attachAlerts(AlertPresenter *presenter); // not owned; nullptr detaches
 // message after a blank line (a reason that is not a key).
 int runCriticalAlert(const QString &titleKey, const QString &messageKey, const QString &defaultKey = QString(),
                      const QString &alternateKey = QString(), int unattendedAnswer = 1,
-                     const QString &detail = QString());
+                     const QString &detail = QString(), int returnAnswer = 1);
 int runInformationalAlert(const QString &titleKey, const QString &messageKey, const QString &defaultKey = QString(),
-                          const QString &alternateKey = QString(), int unattendedAnswer = 1);
+                          const QString &alternateKey = QString(), int unattendedAnswer = 1, int returnAnswer = 1);
 void beep();
 
 } // namespace tidybook

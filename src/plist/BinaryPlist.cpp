@@ -4,8 +4,10 @@
 #include "plist/Utf8.h"
 #include "plist/XmlReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tidybook {
@@ -13,6 +15,12 @@ namespace tidybook {
 namespace {
 
 struct Malformed : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// A well-formed file that goes beyond what the reader takes: not damage, and not called so.
+struct BeyondLimits : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
@@ -34,13 +42,20 @@ public:
         : m_tree(tree), m_data(reinterpret_cast<const unsigned char *>(bytes.constData())),
           m_size(static_cast<std::uint64_t>(bytes.size()))
     {
-        m_nodeBudget = m_size * 8 + 65536;
-        m_arenaBudget = m_size * 16 + (1u << 20);
+        // Values may be shared (one object referenced from many places), so the tree can be
+        // larger than the file: bounded so that a small hostile file cannot take the memory,
+        // yet roomy enough for a valid file whose one bookmark stands in hundreds of thousands
+        // of places (at most about 200 MB of records and 128 MB of text).
+        m_nodeBudget = std::max<std::uint64_t>(m_size * 8 + 65536, kMinNodeBudget);
+        m_arenaBudget = std::max<std::uint64_t>(m_size * 16 + (1u << 20), kMinArenaBudget);
     }
 
     void run();
 
 private:
+    static constexpr std::uint64_t kMinNodeBudget = 8u << 20;
+    static constexpr std::uint64_t kMinArenaBudget = 128u << 20;
+
     struct Header
     {
         std::uint8_t type;       // high nibble of the marker
@@ -85,7 +100,7 @@ private:
     void countNode()
     {
         if (++m_nodes > m_nodeBudget)
-            throw Malformed("the file expands to more values than it can hold");
+            throw BeyondLimits("its shared values expand to more values than Tidybook reads");
     }
     void appendTo(Frame &frame, std::uint32_t child)
     {
@@ -148,7 +163,7 @@ std::uint32_t BinaryPlistReader::Impl::textNode(const std::string &text)
 {
     countNode();
     if (m_tree.m_arena.size() + text.size() > m_arenaBudget)
-        throw Malformed("the file expands to more text than it can hold");
+        throw BeyondLimits("its shared values expand to more text than Tidybook reads");
     return m_tree.addArenaNode(XmlNodeKind::Text, text);
 }
 
@@ -267,7 +282,8 @@ void BinaryPlistReader::Impl::addValue(Frame &parent, std::uint64_t object)
         if (m_onPath[object])
             throw Malformed("a container that holds itself");
         if (m_stack.size() >= static_cast<size_t>(XmlReader::kMaxDepth))
-            throw Malformed("values nested too deep");
+            throw BeyondLimits("it nests its values more than " + std::to_string(XmlReader::kMaxDepth)
+                               + " deep, deeper than Tidybook reads (bookmarks files nest a few dozen at most)");
         const bool isDict = h.type == 0xD;
         const std::uint64_t refs = isDict ? h.count * 2 : h.count;
         if (h.count > m_size)
@@ -347,6 +363,10 @@ std::unique_ptr<XmlTree> BinaryPlistReader::parse(const QByteArray &bytes, QStri
     } catch (const Malformed &e) {
         if (error)
             *error = QStringLiteral("the binary property list is damaged: %1").arg(QString::fromUtf8(e.what()));
+        return nullptr;
+    } catch (const BeyondLimits &e) {
+        if (error)
+            *error = QStringLiteral("the binary property list cannot be read: %1").arg(QString::fromUtf8(e.what()));
         return nullptr;
     } catch (const std::length_error &) {
         if (error)

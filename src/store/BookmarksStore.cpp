@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Progress.h"
+#include "platform/SafeFile.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 
@@ -62,6 +63,8 @@ bool BookmarksStore::refreshBookmarksTree()
 bool BookmarksStore::readBookmarksFileToTree()
 {
     progress().startAndShowLocalizedString(QStringLiteral("reading..."));
+    // Every command that may write starts by reading.
+    removeAbandonedTemporaries(gBookmarksFilePath);
     // The time is taken before the read: a change made while reading leaves the tree out of
     // date, and the next refresh reads again.
     recordFileVersion();
@@ -77,6 +80,7 @@ bool BookmarksStore::readBookmarksFileToTree()
         m_readProblemStamp = m_treeStamp;
         if (m_tree) {
             result = true;
+            m_bookmarksAtRead = countBookmarks(*m_tree);
             if (m_newTreeHandler)
                 m_newTreeHandler(m_tree->root());
             break;
@@ -94,45 +98,65 @@ bool BookmarksStore::readBookmarksFileToTree()
     return result;
 }
 
-bool BookmarksStore::writeBookmarksTreeToFile()
+bool BookmarksStore::writeBookmarksTreeToFile(const QString &operation)
 {
     progress().startAndShowLocalizedString(QStringLiteral("writing..."));
     bool result = true;
     // The version this write may replace: the one the tree was read from, or, when the user
-    // chose to overwrite a changed file, the one seen now.
+    // chose to overwrite a changed file, the one seen then.
     FileStamp replaceable = m_treeStamp;
+    int replacedBookmarks = m_bookmarksAtRead;
     if (!bookmarksTreeIsSynchronized()) {
-        GVLog(5, "About to alert user about bookmarks file conflict.");
-        // Nobody there to answer: keep what the browser wrote.
-        const int answer = runCriticalAlert(QStringLiteral("Bookmarks File Conflict!"), QStringLiteral("File Overwrite warning"),
-                                            QStringLiteral("Write"), QStringLiteral("Cancel"), 0);
-        result = answer != 0;
+        result = askToOverwrite();
         replaceable = stampNow();
+        replacedBookmarks = -1;
     }
     if (result && m_tree) {
         GVLog(5, "OK to write.");
         QString error;
-        if (writeBookmarksFile(*m_tree, gBookmarksFilePath, &error, replaceable)) {
+        bool conflict = false;
+        bool written = false;
+        // The writer refuses a version other than replaceable: another program saved the file
+        // at the last moment. Asked again, the user may still write over it.
+        while (!(written = writeBookmarksFile(*m_tree, gBookmarksFilePath, &error, replaceable, &conflict, operation,
+                                              replacedBookmarks))
+               && conflict && askToOverwrite()) {
+            replaceable = stampNow();
+            replacedBookmarks = -1;
+        }
+        if (written) {
             GVLog(5, "Replaced old bookmarks at \"%@\" with sorted bookmarks.", gBookmarksFilePath);
             recordFileVersion();
+            m_bookmarksAtRead = countBookmarks(*m_tree); // the file holds the tree now
             if (m_fileWrittenHandler)
                 m_fileWrittenHandler();
         } else {
             // The file is as it was, but the tree in memory holds changes the file does not:
             // it must not pass for the file, so it is read again before it is used.
-            GVLog(3, "Could not write Bookmarks.plist: %@", error);
             m_treeSecs = 0;
             m_treeStamp = FileStamp();
-            progress().stop();
-            runCriticalAlert(QStringLiteral("Could Not Save Bookmarks!"), QStringLiteral("Write failed warning"),
-                             QString(), QString(), 1, error);
             result = false;
+            if (!conflict) {
+                GVLog(3, "Could not write Bookmarks.plist: %@", error);
+                progress().stop();
+                runCriticalAlert(QStringLiteral("Could Not Save Bookmarks!"), QStringLiteral("Write failed warning"),
+                                 QString(), QString(), 1, error);
+            }
         }
     } else if (result) {
         result = false; // nothing to write
     }
     progress().stop();
     return result;
+}
+
+bool BookmarksStore::askToOverwrite()
+{
+    GVLog(5, "About to alert user about bookmarks file conflict.");
+    // Nobody there to answer, or Return pressed: keep what the other program wrote.
+    return runCriticalAlert(QStringLiteral("Bookmarks File Conflict!"), QStringLiteral("File Overwrite warning"),
+                            QStringLiteral("Write"), QStringLiteral("Cancel"), 0, QString(), 0)
+           != 0;
 }
 
 bool BookmarksStore::bookmarksAreSorted()
@@ -165,19 +189,24 @@ void BookmarksStore::setBookmarksFilePath(const QString &path)
         m_replacedTrees.push_back(std::move(m_tree));
     m_treeSecs = 0;
     m_treeStamp = FileStamp();
+    m_bookmarksAtRead = -1;
     m_readProblem.clear();
     m_readProblemStamp = FileStamp();
 }
 
-void BookmarksStore::updateSortTimeToMatchLastWrite()
+bool BookmarksStore::updateSortTimeToMatchLastWrite()
 {
     const FileStamp now = stampNow();
     if (!now.exists)
-        return; // nothing to record: the results tell that the file is missing
-    if (PrefsController *p = prefs()) {
-        p->recordSortedFile(now);
-        p->synchronize();
-    }
+        return false; // nothing to record: the results tell that the file is missing
+    PrefsController *p = prefs();
+    if (!p)
+        return false;
+    p->recordSortedFile(now);
+    if (p->synchronize())
+        return true;
+    runCriticalAlert(QStringLiteral("Could Not Save Preferences!"), QStringLiteral("Sort time not stored warning"));
+    return false;
 }
 
 } // namespace tidybook

@@ -46,10 +46,13 @@ public:
     bool readBookmarksFileToTree();
     // True at once when synchronized, otherwise reads the file.
     bool refreshBookmarksTree();
-    // Writes the tree back (asking first when the file changed on disk since it was read).
-    // False when the user declined or the write failed (the user is told; the file is then
-    // untouched and the tree will be read again before it is used).
-    bool writeBookmarksTreeToFile();
+    // Writes the tree back, replacing only the version it was read from: when another program
+    // changed the file since (found before the write, or by the writer at the last moment), the
+    // user is asked whether to write over it. False when the user declined or the write failed
+    // (the user is told; the file is then untouched and the tree will be read again before it is
+    // used). The backup of the replaced file records the operation (kOperation... of
+    // BookmarksFile.h).
+    bool writeBookmarksTreeToFile(const QString &operation = QString());
     // The file exists, is the version the last sort left (its full stamp), and the settings
     // that decide the order are those it was sorted under.
     bool bookmarksAreSorted();
@@ -60,8 +63,9 @@ public:
     // until releaseReplacedTrees), and the next command reads the new file.
     void setBookmarksFilePath(const QString &path);
     // Stores the file's version now as the one the last sort left (its time, its stamp, and the
-    // order settings now), and flushes the preferences.
-    void updateSortTimeToMatchLastWrite();
+    // order settings now), and flushes the preferences; false (after telling the user) when the
+    // preferences could not be stored.
+    bool updateSortTimeToMatchLastWrite();
 
     // The tree held, or nullptr. Owned here; engines keep XmlNode handles into it.
     XmlTree *bookmarksTree() const { return m_tree.get(); }
@@ -85,12 +89,15 @@ private:
     FileStamp stampNow() const;
     // Takes the file's version now (one look at the file) as the version of the tree held.
     void recordFileVersion();
+    // The conflict alert: true when the user chose to write over another program's version.
+    bool askToOverwrite();
 
     std::unique_ptr<XmlTree> m_tree;
     std::vector<std::unique_ptr<XmlTree>> m_replacedTrees;
     int m_treeSecs = 0;
     FileStamp m_treeStamp;
     int m_readCount = 0;
+    int m_bookmarksAtRead = -1; // in the version the tree was read from (or written as); -1: unknown
     // Why the last read failed, and the version of the file it failed on.
     QString m_readProblem;
     FileStamp m_readProblemStamp;

@@ -24,7 +24,9 @@ public:
     // The bookmarks file store.
     virtual bool bookmarksAreSorted() = 0;
     virtual int bookmarksOnDiskSecsSince2001() = 0;
-    virtual bool writeBookmarksTreeToFile() = 0;
+    // operation: which kind of write this is, as the backup of the replaced file records it
+    // (kOperation... of bookmarks/BookmarksFile.h).
+    virtual bool writeBookmarksTreeToFile(const QString &operation = QString()) = 0;
     virtual bool refreshBookmarksTree() = 0;
     virtual void updateSortTimeToMatchLastWrite() = 0;
 

@@ -1,5 +1,6 @@
 #include "ui/DupesController.h"
 
+#include "bookmarks/BookmarksFile.h"
 #include "dupes/Dupes.h"
 #include "dupes/FormatBookmark.h"
 #include "dupes/SimilarAddress.h"
@@ -76,7 +77,7 @@ bool confirm(const QString &title, const QString &message, const QString &procee
     alert.defaultButton = proceed;
     alert.alternateButton = L("Cancel");
     alert.unattendedAnswer = 0;
-    alert.alternateIsDefault = true;
+    alert.returnAnswer = 0;
     return alerts().runAlert(alert) == 1;
 }
 
@@ -422,7 +423,7 @@ void DupesController::saveAndClose()
     // The progress window closes this one while the long steps run.
     dupes->disposeOfLameDucks();
     const bool wasSorted = app->bookmarksAreSorted();
-    if (app->writeBookmarksTreeToFile()) {
+    if (app->writeBookmarksTreeToFile(kOperationDuplicates)) {
         // Deleting or marking duplicates does not unsort a sorted file.
         if (wasSorted)
             app->updateSortTimeToMatchLastWrite();

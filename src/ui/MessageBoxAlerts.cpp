@@ -28,7 +28,7 @@ int MessageBoxAlerts::runAlert(const Alert &alert)
         alternateButton = box.addButton(alert.alternateButton, QMessageBox::RejectRole);
         alternateButton->setObjectName(QStringLiteral("alternateButton"));
         box.setEscapeButton(alternateButton);
-        if (alert.alternateIsDefault)
+        if (alert.returnAnswer == 0)
             box.setDefaultButton(alternateButton);
     } else {
         box.setEscapeButton(defaultButton);

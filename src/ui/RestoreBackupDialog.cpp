@@ -37,11 +37,9 @@ RestoreBackupDialog::RestoreBackupDialog(const QString &bookmarksPath, QWidget *
     const QLocale locale;
     for (int row = 0; row < m_table->rowCount(); ++row) {
         const BookmarksBackup &b = m_backups.at(row);
-        QString count = localizedString("unreadable");
-        QString error;
-        if (const auto tree = readBookmarksFile(b.path, &error))
-            count = locale.toString(countBookmarks(*tree));
-        auto *when = new QTableWidgetItem(locale.toString(b.taken, QLocale::LongFormat));
+        // What was recorded when the backup was made: the list reads no backup.
+        const QString count = b.bookmarks < 0 ? localizedString("unknown") : locale.toString(b.bookmarks);
+        auto *when = new QTableWidgetItem(locale.toString(b.taken.toLocalTime(), QLocale::LongFormat));
         when->setToolTip(b.path);
         auto *size = new QTableWidgetItem(locale.formattedDataSize(b.size));
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -252,7 +252,7 @@ TEST_P(DeleteAllAnswered, AsksFirstThenKeepsTheShallowestCopyOfEachAddress)
     EXPECT_EQ(alert.message, localizedString("Delete All Warning") + QStringLiteral("\n\n3 bookmarks will be deleted."));
     EXPECT_EQ(alert.defaultButton, localizedString("Proceed"));
     EXPECT_EQ(alert.alternateButton, localizedString("Cancel"));
-    EXPECT_TRUE(alert.alternateIsDefault);
+    EXPECT_EQ(alert.returnAnswer, 0);
     EXPECT_EQ(alert.unattendedAnswer, 0);
     if (proceed) {
         EXPECT_EQ(titlesOnDisk(), (QStringList{QStringLiteral("B"), QStringLiteral("D")}));
@@ -536,7 +536,7 @@ TEST_F(DuplicatesWindow, StartOverAsksBeforeForgettingDecisions)
     click("buttonStartOver");
     ASSERT_EQ(m_alerts.asked().size(), 1);
     EXPECT_EQ(m_alerts.asked().constFirst().title, localizedString("Start Over?"));
-    EXPECT_TRUE(m_alerts.asked().constFirst().alternateIsDefault);
+    EXPECT_EQ(m_alerts.asked().constFirst().returnAnswer, 0);
     EXPECT_EQ(m_alerts.asked().constFirst().unattendedAnswer, 0);
     EXPECT_EQ(dupes->lameDuckBookmarks().size(), 1u); // Cancel kept it
     EXPECT_EQ(pairOnShow(), QStringLiteral("C-D"));
@@ -586,7 +586,7 @@ TEST_F(DuplicatesWindow, DeleteCopiesInTheSameFolderCountsAsksAndLeavesTheRest)
     click("buttonDeleteSameFolder");
     ASSERT_EQ(m_alerts.asked().size(), 1);
     EXPECT_TRUE(m_alerts.asked().constFirst().message.endsWith(QStringLiteral("1 bookmark will be deleted when you save.")));
-    EXPECT_TRUE(m_alerts.asked().constFirst().alternateIsDefault);
+    EXPECT_EQ(m_alerts.asked().constFirst().returnAnswer, 0);
     EXPECT_TRUE(dupes->lameDuckBookmarks().empty());
 
     m_alerts.answerNext(1);

@@ -1,9 +1,9 @@
 #include "platform/FileTimes.h"
-#include "BookmarkXml.h"
 #include "platform/Strings.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 
+#include "BookmarkXml.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -59,6 +59,58 @@ void setModificationTime(const QString &path, const QDateTime &time)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// A binary bookmarks file in which one bookmark object stands in the Bookmarks Bar `copies`
+// times: a few hundred kilobytes that read as that many bookmarks.
+QByteArray sharedBookmarkBinaryFile(quint32 copies)
+{
+    QByteArray bytes("bplist00");
+    QList<quint32> offsets;
+    const auto ascii = [&](const QByteArray &text) {
+        offsets << static_cast<quint32>(bytes.size());
+        if (text.size() < 15) {
+            bytes += char(0x50 | text.size());
+        } else {
+            bytes += char(0x5F);
+            bytes += char(0x10);
+            bytes += char(text.size());
+        }
+        bytes += text;
+    };
+    const auto container = [&](char marker, std::initializer_list<int> refs) {
+        offsets << static_cast<quint32>(bytes.size());
+        // A dictionary counts its pairs (its keys' references, then its values').
+        const auto count = static_cast<int>(refs.size()) / (marker == char(0xD0) ? 2 : 1);
+        bytes += char(marker | count);
+        for (const int r : refs)
+            bytes += char(r);
+    };
+    for (const char *text : {"Children", "Title", "BookmarksBar", "URLString", "https://example.com/same",
+                             "URIDictionary", "title", "Example"})
+        ascii(text); // objects 0 to 7
+    container(char(0xD0), {6, 7});       // 8: {title: Example}
+    container(char(0xD0), {3, 5, 4, 8}); // 9: the bookmark
+    offsets << static_cast<quint32>(bytes.size()); // 10: the Bar's items, each the bookmark
+    bytes += char(0xAF);
+    bytes += char(0x12);
+    for (const int shift : {24, 16, 8, 0})
+        bytes += char((copies >> shift) & 0xFF);
+    bytes += QByteArray(static_cast<qsizetype>(copies), char(9));
+    container(char(0xD0), {0, 1, 10, 2}); // 11: the Bookmarks Bar
+    container(char(0xA0), {11});          // 12: the list of collections
+    container(char(0xD0), {0, 12});       // 13: the top dictionary
+    const auto tableOffset = static_cast<quint64>(bytes.size());
+    for (const quint32 offset : offsets)
+        for (const int shift : {24, 16, 8, 0})
+            bytes += char((offset >> shift) & 0xFF);
+    QByteArray trailer(6, '\0');
+    trailer += char(4); // offset size
+    trailer += char(1); // reference size
+    for (const quint64 value : {quint64(offsets.size()), quint64(13), tableOffset})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            trailer += char((value >> shift) & 0xFF);
+    return bytes + trailer;
 }
 
 } // namespace
@@ -171,6 +223,20 @@ TEST(DupesCommand, GroupsListEachAddressOnceWithAllItsCopies)
     const QJsonArray one = QJsonDocument::fromJson(json.out.toUtf8()).object().value(QStringLiteral("groups")).toArray();
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.at(0).toObject().value(QStringLiteral("copies")).toArray().size(), 300);
+}
+
+TEST(DupesCommand, OneBookmarkSharedAHundredThousandTimesIsOneGroupOfCopies)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shared.plist"));
+    test::writeFile(path, sharedBookmarkBinaryFile(100000));
+    const CommandRun run = dupesCommand({QStringLiteral("--file"), path, QStringLiteral("--groups"), QStringLiteral("--json")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QJsonObject result = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    EXPECT_EQ(result.value(QStringLiteral("bookmarks")).toInt(), 100000);
+    const QJsonArray groups = result.value(QStringLiteral("groups")).toArray();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.at(0).toObject().value(QStringLiteral("copies")).toArray().size(), 100000);
 }
 
 TEST(DupesCommand, RejectsBadUsageAndUnreadableFiles)

@@ -1,4 +1,5 @@
 #include "bookmarks/BookmarksFile.h"
+#include "platform/Backups.h"
 #include "generator/BookmarkGenerator.h"
 #include "plist/PlistWriter.h"
 
@@ -128,9 +129,10 @@ TEST(Faults, ABackupOnAnotherDiskIsACopy)
     QByteArray err;
     ASSERT_EQ(test::runTidybook(sortArgs(path), nullptr, &err, {QStringLiteral("XDG_DATA_HOME=") + backups.path()}), 0)
         << err.toStdString();
-    const QStringList kept = QDir(backups.path() + QStringLiteral("/Tidybook/backups")).entryList(QDir::Files);
+    const QList<KeptBackup> kept = keptBackups(backups.path() + QStringLiteral("/Tidybook/backups"), path);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(test::readFile(backups.path() + QStringLiteral("/Tidybook/backups/") + kept.front()), original);
+    EXPECT_EQ(test::readFile(kept.front().path), original);
+    EXPECT_NE(fileStamp(kept.front().path).device, fileStamp(path).device);
 }
 
 TEST(Faults, AKillAtAnyMomentLeavesTheOldOrTheNewFile)

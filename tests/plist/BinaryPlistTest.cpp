@@ -116,3 +116,18 @@ TEST(BinaryPlistReader, RefusesDamagedAndHostileFiles)
     QString error;
     EXPECT_FALSE(BinaryPlistReader::parse(damagedTrailer, &error));
 }
+
+TEST(BinaryPlistReader, NestingBeyondTheLimitIsNamedAsSuchNotAsDamage)
+{
+    QByteArray xml = "<plist>";
+    for (int i = 0; i <= XmlReader::kMaxDepth; ++i)
+        xml += "<array>";
+    for (int i = 0; i <= XmlReader::kMaxDepth; ++i)
+        xml += "</array>";
+    const QByteArray binary = libplistBinary(xml + "</plist>");
+    ASSERT_TRUE(BinaryPlistReader::looksBinary(binary));
+    QString error;
+    EXPECT_FALSE(BinaryPlistReader::parse(binary, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("more than 1000 deep"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("damaged"))) << error.toStdString();
+}

@@ -1,13 +1,16 @@
 #include "bookmarks/BookmarkWalk.h"
+#include "bookmarks/BookmarksFile.h"
 #include "platform/SafeFile.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 #include "store/BookmarksStore.h"
 
+#include "BookmarkXml.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -16,6 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace tidybook;
+using test::bookmark;
+using test::bookmarksFile;
+using test::folder;
 
 namespace {
 
@@ -45,6 +51,21 @@ protected:
     {
         prefsController = nullptr;
         setSafeWriteFailureForTesting(SafeWriteStep::None, 0);
+        setBeforeReplacementForTesting(nullptr);
+    }
+
+    // From now on, the browser saves its own version right before the store's next replacement
+    // (after the store's checks and its backup), once.
+    QByteArray browserSavesAtTheLastMoment()
+    {
+        const QByteArray browser = QByteArray(kFile).replace("BookmarksBar", "Browser's own");
+        setBeforeReplacementForTesting([this, browser](const QString &path) {
+            const QString temporary = m_dir.filePath(QStringLiteral("browser.tmp"));
+            test::writeFile(temporary, browser);
+            ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData());
+            setBeforeReplacementForTesting(nullptr);
+        });
+        return browser;
     }
 
     QTemporaryDir m_dir;
@@ -178,4 +199,66 @@ TEST_F(BookmarksStoreTest, FailedWriteIsReportedAndTheTreeIsReadAgain)
     EXPECT_FALSE(m_store.bookmarksTreeIsSynchronized());
     ASSERT_TRUE(m_store.refreshBookmarksTree());
     EXPECT_EQ(m_store.readCount(), 2);
+}
+
+TEST_F(BookmarksStoreTest, ASaveByAnotherProgramAtTheLastMomentIsAskedAboutAndKeptUnlessTheUserWrites)
+{
+    ASSERT_TRUE(m_store.refreshBookmarksTree());
+    const QByteArray browser = browserSavesAtTheLastMoment();
+    {
+        test::ScriptedAlerts alerts({0}); // Cancel
+        EXPECT_FALSE(m_store.writeBookmarksTreeToFile(kOperationSort));
+        EXPECT_EQ(alerts.titles(), QStringList{QStringLiteral("Bookmarks File Conflict!")});
+        EXPECT_EQ(alerts.asked().front().returnAnswer, 0); // Return keeps the other program's save
+    }
+    EXPECT_EQ(test::readFile(gBookmarksFilePath), browser);
+    EXPECT_FALSE(m_store.bookmarksTreeIsSynchronized());
+    EXPECT_TRUE(bookmarksBackups(gBookmarksFilePath).isEmpty());
+
+    // Unattended, the same.
+    ASSERT_TRUE(m_store.refreshBookmarksTree());
+    browserSavesAtTheLastMoment();
+    EXPECT_FALSE(m_store.writeBookmarksTreeToFile(kOperationSort));
+    EXPECT_EQ(test::readFile(gBookmarksFilePath), browser);
+
+    // Asked, the user writes over it: the browser's version is kept among the backups.
+    ASSERT_TRUE(m_store.refreshBookmarksTree());
+    browserSavesAtTheLastMoment();
+    {
+        test::ScriptedAlerts alerts({1}); // Write
+        EXPECT_TRUE(m_store.writeBookmarksTreeToFile(kOperationDuplicates));
+    }
+    EXPECT_TRUE(m_store.bookmarksTreeIsSynchronized());
+    const QList<BookmarksBackup> backups = bookmarksBackups(gBookmarksFilePath);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(test::readFile(backups.front().path), browser);
+    EXPECT_EQ(backups.front().operation, kOperationDuplicates);
+}
+
+TEST_F(BookmarksStoreTest, AWriteRecordsItsOperationAndTheReplacedVersionsCount)
+{
+    test::writeFile(gBookmarksFilePath, bookmarksFile({folder("BookmarksBar", {bookmark("A", "https://a"), bookmark("B", "https://b")})}));
+    ASSERT_TRUE(m_store.refreshBookmarksTree());
+    ASSERT_TRUE(m_store.writeBookmarksTreeToFile(kOperationSort));
+    ASSERT_TRUE(m_store.writeBookmarksTreeToFile(kOperationDuplicates)); // replaces the version the store wrote
+    const QList<BookmarksBackup> backups = bookmarksBackups(gBookmarksFilePath);
+    ASSERT_EQ(backups.size(), 2);
+    EXPECT_EQ(backups.at(0).operation, kOperationDuplicates);
+    EXPECT_EQ(backups.at(0).bookmarks, 2);
+    EXPECT_EQ(backups.at(1).operation, kOperationSort);
+    EXPECT_EQ(backups.at(1).bookmarks, 2);
+    EXPECT_EQ(backups.at(1).size, QFileInfo(backups.at(1).path).size());
+}
+
+TEST_F(BookmarksStoreTest, ASortTimeThatCannotBeStoredIsReported)
+{
+    ASSERT_TRUE(m_store.refreshBookmarksTree());
+    // A folder stands where the preferences file goes.
+    const QString settings = m_prefs->store().fileName();
+    QFile::remove(settings);
+    ASSERT_TRUE(QDir().mkpath(settings));
+    test::ScriptedAlerts alerts({1});
+    EXPECT_FALSE(m_store.updateSortTimeToMatchLastWrite());
+    QDir(settings).removeRecursively();
+    EXPECT_EQ(alerts.titles(), QStringList{QStringLiteral("Could Not Save Preferences!")});
 }
