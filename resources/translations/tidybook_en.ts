@@ -901,5 +901,33 @@ Press ⌘S if you want to sort them.
         <source>Contents</source>
         <translation>Contents</translation>
     </message>
+    <message>
+        <source>Made by</source>
+        <translation>Made by</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>The file as it was before this operation replaced it</source>
+        <translation>The file as it was before this operation replaced it</translation>
+    </message>
+    <message>
+        <source>Undo last change warning</source>
+        <translation>Put your bookmarks back as they were before the last change Tidybook made to them (%1, %2)? The file as it is now is kept among the backups.</translation>
+    </message>
+    <message>
+        <source>Undo after other changes warning</source>
+        <translation>Another program has saved the file since then: undoing takes those changes away too (they stay among the backups).</translation>
+    </message>
+    <message>
+        <source>Undo Last Change</source>
+        <translation>Undo Last Change</translation>
+    </message>
+    <message>
+        <source>Undo Last Change…</source>
+        <translation>Undo Last Change…</translation>
+    </message>
 </context>
 </TS>

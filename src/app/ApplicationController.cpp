@@ -386,6 +386,42 @@ void ApplicationController::restoreFromBackup()
     resultsController->showResults();
 }
 
+void ApplicationController::undoLastChange()
+{
+    bringToForeground();
+    const QList<BookmarksBackup> backups = bookmarksBackups(gBookmarksFilePath);
+    if (backups.isEmpty() || backups.first().operation.isEmpty()) {
+        beep();
+        return;
+    }
+    const BookmarksBackup &last = backups.first();
+    QString message = localizedString("Undo last change warning")
+                          .arg(backupOperationName(last.operation),
+                               ResultsController::easyTalkDateTimeOf(secsSince2001(last.taken)));
+    // Another program saved the file after that change: undoing takes its changes away too.
+    if (const FileStamp now = fileStamp(gBookmarksFilePath);
+        now.exists && now.modifiedNanoseconds / 1000000000 > last.taken.toSecsSinceEpoch() + 2)
+        message += QStringLiteral("\n\n") + localizedString("Undo after other changes warning");
+    AlertPresenter::Alert alert;
+    alert.kind = AlertPresenter::Kind::Informational;
+    alert.title = localizedString("Undo Last Change");
+    alert.message = message;
+    alert.defaultButton = localizedString("Undo");
+    alert.alternateButton = localizedString("Cancel");
+    alert.unattendedAnswer = 0;
+    if (alerts().runAlert(alert) == 0)
+        return;
+    QString error;
+    if (!restoreBookmarksBackup(last.path, gBookmarksFilePath, &error, kOperationUndo)) {
+        runCriticalAlert(QStringLiteral("Could Not Restore Bookmarks!"), QStringLiteral("Restore failed warning"), QString(),
+                         QString(), 1, error);
+        return;
+    }
+    if (m_store.refreshBookmarksTree())
+        noteWhetherTheFileIsInOrder();
+    resultsController->showResults();
+}
+
 void ApplicationController::noteWhetherTheFileIsInOrder()
 {
     const bool inOrder = sortPreview(*m_store.bookmarksTree()).isEmpty();
@@ -492,6 +528,10 @@ bool ApplicationController::validateMenuItem(int tag)
         return m_store.bookmarksFileProblem().isEmpty();
     case kTagUseDefaultBookmarksFile:
         return gBookmarksFilePath != defaultBookmarksFilePath();
+    case kTagUndoLastChange: {
+        const QList<BookmarksBackup> backups = bookmarksBackups(gBookmarksFilePath);
+        return !backups.isEmpty() && !backups.first().operation.isEmpty();
+    }
     case kTagAnalyze:
         return !dupes || !dupes->bookmarksAreAnalyzed();
     case kTagFixDupes:
@@ -549,6 +589,8 @@ QMenuBar *ApplicationController::createMenuBar()
     addAction(bookmarks, localizedString("Use the Default Bookmarks File"), kTagUseDefaultBookmarksFile, QKeySequence(),
               &ApplicationController::useDefaultBookmarksFile);
     bookmarks->addSeparator();
+    addAction(bookmarks, localizedString("Undo Last Change…"), kTagUndoLastChange, QKeySequence(),
+              &ApplicationController::undoLastChange);
     QAction *restore = bookmarks->addAction(localizedString("Restore Bookmarks from Backup…"));
     restore->setObjectName(QStringLiteral("menuItemRestore"));
     connect(restore, &QAction::triggered, this, &ApplicationController::restoreFromBackup);

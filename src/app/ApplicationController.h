@@ -38,6 +38,7 @@ enum MenuTag : int {
     kTagPreviewSort = 48005,
     kTagOpenBookmarksFile = 48006,
     kTagUseDefaultBookmarksFile = 48007,
+    kTagUndoLastChange = 48008,
     kTagHelp = 48102,
     kTagWebPage = 48103,
     kTagAbout = 48201,
@@ -68,6 +69,9 @@ public:
     void showAbout();
     // Lets the user choose a kept backup and puts it back in place of the bookmarks file.
     void restoreFromBackup();
+    // Puts back the file as it was before the last change this application made to it (its
+    // newest backup), after a confirmation that names the operation and its time.
+    void undoLastChange();
     void quit() override;
     void bringToForeground();
     bool validateMenuItem(int tag);

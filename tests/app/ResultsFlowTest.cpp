@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTextBrowser>
 #include <QMenu>
 #include <QMenuBar>
@@ -364,4 +365,43 @@ TEST_F(ResultsFlow, WindowsReopenWhereTheyWereWithinTheScreen)
         m_app->goToEditPrefs();
         EXPECT_EQ(prefs->geometry(), wherePrefs) << i;
     }
+}
+
+// Undo Last Change puts back the file as it was before the application's last change, after a
+// confirmation that names the change and its time; the restore list says what made each backup.
+TEST_F(ResultsFlow, UndoPutsBackTheFileAsItWasBeforeTheLastChange)
+{
+    launchWithoutSorting();
+    const QByteArray original = test::readFile(gBookmarksFilePath);
+    EXPECT_FALSE(m_app->validateMenuItem(kTagUndoLastChange)); // nothing changed yet
+    m_app->sort();
+    ASSERT_NE(test::readFile(gBookmarksFilePath), original);
+    EXPECT_TRUE(m_app->validateMenuItem(kTagUndoLastChange));
+
+    {
+        test::ScriptedAlerts alerts({0}); // Cancel
+        m_app->undoLastChange();
+        ASSERT_EQ(alerts.titles(), QStringList{QStringLiteral("Undo Last Change")});
+        EXPECT_TRUE(alerts.asked().at(0).message.contains(QStringLiteral("(Sort, today at ")))
+            << alerts.asked().at(0).message.toStdString();
+        EXPECT_NE(test::readFile(gBookmarksFilePath), original);
+    }
+    test::ScriptedAlerts alerts({1}); // Undo
+    m_app->undoLastChange();
+    EXPECT_EQ(parseBookmarksData(test::readFile(gBookmarksFilePath), nullptr)->toXml(),
+              parseBookmarksData(original, nullptr)->toXml());
+    ASSERT_TRUE(resultsVisible());
+    EXPECT_FALSE(report().contains(QStringLiteral("Your bookmarks are sorted.")));
+
+    // The list of backups: the sorted file, kept by the undo, then the original, kept by the sort.
+    whenModalOpens([](QWidget *modal) {
+        auto *table = modal->findChild<QTableWidget *>(QStringLiteral("backupsTable"));
+        ASSERT_NE(table, nullptr);
+        ASSERT_GE(table->rowCount(), 2);
+        EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Made by"));
+        EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("Undo"));
+        EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("Sort"));
+        static_cast<QDialog *>(modal)->reject();
+    });
+    m_app->restoreFromBackup();
 }
