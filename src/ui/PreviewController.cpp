@@ -178,6 +178,16 @@ void PreviewController::awakeFromNib()
     connect(m_ui->buttonClose, &QPushButton::clicked, this, &PreviewController::closeWindow);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), w);
     connect(escape, &QShortcut::activated, this, &PreviewController::closeWindow);
+    // Return presses the default button: Sort where the preview offers it, Close otherwise.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), w);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (m_ui->buttonSort->isVisible() && m_ui->buttonSort->isEnabled())
+                m_ui->buttonSort->click();
+            else
+                m_ui->buttonClose->click();
+        });
+    }
 }
 
 void PreviewController::showChanges(std::shared_ptr<const SortChanges> changes, Mode mode)
