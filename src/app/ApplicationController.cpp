@@ -374,8 +374,13 @@ void ApplicationController::restoreFromBackup()
                               QStringLiteral("Restore"), QStringLiteral("Cancel"), 0)
         == 0)
         return;
+    putBackBackup(dialog.chosenBackup(), kOperationRestore);
+}
+
+void ApplicationController::putBackBackup(const QString &backup, const QString &operation)
+{
     QString error;
-    if (!restoreBookmarksBackup(dialog.chosenBackup(), gBookmarksFilePath, &error)) {
+    if (!restoreBookmarksBackup(backup, gBookmarksFilePath, &error, operation)) {
         runCriticalAlert(QStringLiteral("Could Not Restore Bookmarks!"), QStringLiteral("Restore failed warning"), QString(),
                          QString(), 1, error);
         return;
@@ -409,17 +414,8 @@ void ApplicationController::undoLastChange()
     alert.defaultButton = localizedString("Undo");
     alert.alternateButton = localizedString("Cancel");
     alert.unattendedAnswer = 0;
-    if (alerts().runAlert(alert) == 0)
-        return;
-    QString error;
-    if (!restoreBookmarksBackup(last.path, gBookmarksFilePath, &error, kOperationUndo)) {
-        runCriticalAlert(QStringLiteral("Could Not Restore Bookmarks!"), QStringLiteral("Restore failed warning"), QString(),
-                         QString(), 1, error);
-        return;
-    }
-    if (m_store.refreshBookmarksTree())
-        noteWhetherTheFileIsInOrder();
-    resultsController->showResults();
+    if (alerts().runAlert(alert) != 0)
+        putBackBackup(last.path, kOperationUndo);
 }
 
 void ApplicationController::noteWhetherTheFileIsInOrder()

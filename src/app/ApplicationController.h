@@ -118,6 +118,9 @@ private:
     // After the file was replaced by one of its backups: when sorting would change nothing, the
     // file counts as sorted (a sorted backup asks for no re-sort).
     void noteWhetherTheFileIsInOrder();
+    // Puts a backup back in place of the file (the backup of the file replaced records operation),
+    // then shows the results of the file as it is now.
+    void putBackBackup(const QString &backup, const QString &operation);
     // Whether the schedule started this run (the schedule read from the crontab already).
     bool isScheduledLaunch(const QTime &now) const;
     // The unattended daily run: sorts with the stored settings (the defaults where some are
