@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Takes a screenshot of each window under Xvfb (for the README): Welcome, Preferences, Results,
-# Duplicates and Progress, on the demo bookmarks in a scratch home. Needs xvfb, xdotool and
-# imagemagick. Usage: scripts/screenshots.sh [BUILD] [OUTPUT-FOLDER]
+# Takes a screenshot of each window under Xvfb (for the README): Welcome, Preferences, Results
+# (after a sort, with what it changed), Preview Sort, Duplicates and Progress, on the demo
+# bookmarks in a scratch home. Needs xvfb, xdotool and imagemagick.
+# Usage: [SCREENSHOT_DISPLAY=:91] scripts/screenshots.sh [BUILD] [OUTPUT-FOLDER]
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 out=$(mkdir -p "${2:-docs/screenshots}" && cd "${2:-docs/screenshots}" && pwd)
 bin="$build/Tidybook"
 scratch=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT
-export DISPLAY=:91 HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" XDG_DATA_HOME="$scratch/.local/share"
+export DISPLAY=${SCREENSHOT_DISPLAY:-:91} HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" XDG_DATA_HOME="$scratch/.local/share"
 Xvfb "$DISPLAY" -screen 0 1280x900x24 >/dev/null 2>&1 &
 sleep 1
 mkdir -p "$scratch/Library/Safari"
@@ -33,18 +34,21 @@ press Welcome ctrl+k
 shoot "Preferences" preferences
 kill $app; wait $app 2>/dev/null || true
 
-# Stored preferences without a schedule (so the user's crontab is not touched): the launch sorts
-# and shows the results; then the duplicates.
-"$bin" prefs --set autoSort=false --save >/dev/null 2>&1
+# Stored preferences without a schedule (so the user's crontab is not touched) and no sort on
+# launch: Preview Sort (Bookmarks menu) on the unsorted demo file.
+"$bin" prefs --set autoSort=false --set sortOnLaunch=false --save >/dev/null 2>&1
 "$bin" & app=$!
+press "^Tidybook$" alt+b
+sleep 0.3; xdotool key Down Return # the menu's second item: Preview Sort…
+shoot "Preview Sort" preview
+press "Preview Sort" Return # Sort: the results tell what changed
 shoot "^Tidybook$" results
-results=$(window '^Tidybook$')
-eval "$(xdotool getwindowgeometry --shell "$results")"
-xdotool mousemove --window "$results" $((WIDTH - 180)) $((HEIGHT - 30)) click 1 # Fix Duplicates
+press "^Tidybook$" ctrl+f # Fix Duplicates
 shoot "Duplicates" duplicates
 kill $app; wait $app 2>/dev/null || true
 
 # A large file, to catch the progress window while it sorts.
+"$bin" prefs --set sortOnLaunch=true --save >/dev/null 2>&1
 "$build/tidybook-generate" 400000 --dupes 0.2 -o "$scratch/Library/Safari/Bookmarks.plist"
 "$bin" & app=$!
 sleep 1.5

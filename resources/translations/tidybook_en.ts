@@ -777,5 +777,157 @@ Type cmd-S if you want to sort them.
 Press ⌘S if you want to sort them.
 </translation>
     </message>
+    <message>
+        <source>Open Bookmarks File…</source>
+        <translation>Open Bookmarks File…</translation>
+    </message>
+    <message>
+        <source>Preview Sort…</source>
+        <translation>Preview Sort…</translation>
+    </message>
+    <message>
+        <source>Show Changes</source>
+        <translation>Show Changes</translation>
+    </message>
+    <message>
+        <source>Tidybook cannot work on this bookmarks file:</source>
+        <translation>Tidybook cannot work on this bookmarks file:</translation>
+    </message>
+    <message>
+        <source>Open another bookmarks file, or quit. Sort tries this one again.</source>
+        <translation>Open another bookmarks file, or quit. Sort tries this one again.</translation>
+    </message>
+    <message>
+        <source>Nothing had to move.
+</source>
+        <translation>Nothing had to move.
+</translation>
+    </message>
+    <message>
+        <source>Lists whose order changed: %1. Items moved: %2.
+</source>
+        <translation>Lists whose order changed: %1. Items moved: %2.
+</translation>
+    </message>
+    <message>
+        <source>Bookmarks file:</source>
+        <translation>Bookmarks file:</translation>
+    </message>
+    <message>
+        <source>Open Bookmarks File</source>
+        <translation>Open Bookmarks File</translation>
+    </message>
+    <message>
+        <source>Property lists (*.plist);;All files (*)</source>
+        <translation>Property lists (*.plist);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Use the Default Bookmarks File</source>
+        <translation>Use the Default Bookmarks File</translation>
+    </message>
+    <message>
+        <source>%1 of %2 items move</source>
+        <translation>%1 of %2 items move</translation>
+    </message>
+    <message>
+        <source>Before</source>
+        <translation>Before</translation>
+    </message>
+    <message>
+        <source>After</source>
+        <translation>After</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>Moved</source>
+        <translation>Moved</translation>
+    </message>
+    <message>
+        <source>Lists whose order changes</source>
+        <translation>Lists whose order changes</translation>
+    </message>
+    <message>
+        <source>Items before and after</source>
+        <translation>Items before and after</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>moved</translation>
+    </message>
+    <message>
+        <source>Preview Sort</source>
+        <translation>Preview Sort</translation>
+    </message>
+    <message>
+        <source>Sorting would change nothing: your bookmarks are in order.</source>
+        <translation>Sorting would change nothing: your bookmarks are in order.</translation>
+    </message>
+    <message>
+        <source>Sorting would change the order of %1 lists and move %2 items. Nothing has been written yet.</source>
+        <translation>Sorting would change the order of %1 lists and move %2 items. Nothing has been written yet.</translation>
+    </message>
+    <message>
+        <source>Changes of the Last Sort</source>
+        <translation>Changes of the Last Sort</translation>
+    </message>
+    <message>
+        <source>The last sort moved nothing.</source>
+        <translation>The last sort moved nothing.</translation>
+    </message>
+    <message>
+        <source>The last sort changed the order of %1 lists and moved %2 items.</source>
+        <translation>The last sort changed the order of %1 lists and moved %2 items.</translation>
+    </message>
+    <message>
+        <source>Collections</source>
+        <translation>Collections</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Forward</translation>
+    </message>
+    <message>
+        <source>Contents</source>
+        <translation>Contents</translation>
+    </message>
+    <message>
+        <source>Made by</source>
+        <translation>Made by</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>The file as it was before this operation replaced it</source>
+        <translation>The file as it was before this operation replaced it</translation>
+    </message>
+    <message>
+        <source>Undo last change warning</source>
+        <translation>Put your bookmarks back as they were before the last change Tidybook made to them (%1, %2)? The file as it is now is kept among the backups.</translation>
+    </message>
+    <message>
+        <source>Undo after other changes warning</source>
+        <translation>Another program has saved the file since then: undoing takes those changes away too (they stay among the backups).</translation>
+    </message>
+    <message>
+        <source>Undo Last Change</source>
+        <translation>Undo Last Change</translation>
+    </message>
+    <message>
+        <source>Undo Last Change…</source>
+        <translation>Undo Last Change…</translation>
+    </message>
 </context>
 </TS>

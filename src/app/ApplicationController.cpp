@@ -13,9 +13,12 @@
 #include "platform/Version.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
+#include "sort/SortChanges.h"
 #include "sort/Sorter.h"
 #include "ui/DupesController.h"
+#include "ui/HelpController.h"
 #include "ui/PrefsWindowController.h"
+#include "ui/PreviewController.h"
 #include "ui/ProgressController.h"
 #include "ui/RestoreBackupDialog.h"
 #include "ui/ResultsController.h"
@@ -23,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -63,6 +68,7 @@ ApplicationController::ApplicationController()
 
 ApplicationController::~ApplicationController()
 {
+    setHelpViewer(nullptr);
     if (dupes)
         dupes->setBookmarksTimes(nullptr);
     if (appCommands() == this)
@@ -108,15 +114,23 @@ void ApplicationController::applicationDidFinishLaunching()
     prefsWindowController = new PrefsWindowController(this);
     progressController = new ProgressController(this);
     dupesController = new DupesController(this);
+    previewController = new PreviewController(this);
+    helpController = new HelpController(this);
+    // The help book opens in a window of the application itself: help works without a browser.
+    setHelpViewer([](const QString &page) { return helpController && helpController->showPage(page); });
 
     resultsController->setFrameAutosaveName(QStringLiteral("windowResults"));
     prefsWindowController->setFrameAutosaveName(QStringLiteral("windowPrefs"));
     dupesController->setFrameAutosaveName(QStringLiteral("windowDupes"));
+    previewController->setFrameAutosaveName(QStringLiteral("windowPreview"));
+    helpController->setFrameAutosaveName(QStringLiteral("windowHelp"));
     for (WindowController *controller :
          {static_cast<WindowController *>(resultsController), static_cast<WindowController *>(prefsWindowController),
-          static_cast<WindowController *>(dupesController), static_cast<WindowController *>(progressController)})
+          static_cast<WindowController *>(dupesController), static_cast<WindowController *>(progressController),
+          static_cast<WindowController *>(previewController)})
         controller->setBackgroundColor(WindowController::applicationBackgroundColor());
-    progressController->setWindowsToClose({dupesController, resultsController, prefsWindowController});
+    // Every long operation may read or change the tree that the preview shows: it closes it.
+    progressController->setWindowsToClose({dupesController, resultsController, prefsWindowController, previewController});
     attachProgress(progressController);
     resultsController->setMenuBar(createMenuBar());
 
@@ -124,16 +138,40 @@ void ApplicationController::applicationDidFinishLaunching()
         dupes = new Dupes();
     m_storeTimes = std::make_unique<StoreTimes>(m_store);
     dupes->setBookmarksTimes(m_storeTimes.get());
-    m_store.setNewTreeHandler([](XmlNode root) { dupes->setRoot(root); });
+    // Every change of what the menu items depend on (a new tree, an analysis, a write) brings
+    // them up to date at once: a shortcut works whenever its item is enabled, not only after the
+    // menu has been opened.
+    m_store.setNewTreeHandler([this](XmlNode root) {
+        dupes->setRoot(root);
+        m_lastSortChanges.reset();
+        validateMenuItems();
+    });
     // Once an analysis describes the current tree only, the trees it replaced can go.
-    dupes->setAnalysisFinishedHandler([this] { m_store.releaseReplacedTrees(); });
+    dupes->setAnalysisFinishedHandler([this] {
+        m_store.releaseReplacedTrees();
+        validateMenuItems();
+    });
     // An analysis describes the file as it was: after a write it is no longer current.
-    m_store.setFileWrittenHandler([this] { dupes->setRoot(m_store.bookmarksTree()->root()); });
+    m_store.setFileWrittenHandler([this] {
+        dupes->setRoot(m_store.bookmarksTree()->root());
+        m_lastSortChanges.reset();
+        validateMenuItems();
+    });
+    // The results close every command, and another program may change the file while the user
+    // is elsewhere.
+    connect(resultsController, &ResultsController::resultsShown, this, &ApplicationController::validateMenuItems);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            validateMenuItems();
+    });
     kSuffixMarkingDoNotSort = QStringLiteral("(*)");
     gIgnoredPrefixes.clear();
 
-    if (gBookmarksFilePath.isEmpty())
-        gBookmarksFilePath = QDir::homePath() + QStringLiteral("/Library/Safari/Bookmarks.plist");
+    // The file the user chose last time, or the default one.
+    if (const QString chosen = prefsController->chosenBookmarksFile(); !chosen.isEmpty())
+        gBookmarksFilePath = chosen;
+    else if (gBookmarksFilePath.isEmpty())
+        gBookmarksFilePath = defaultBookmarksFilePath();
     GVLog(5, "gBookmarksFilePath = %@", gBookmarksFilePath);
 
     const int upgradeState = getPriorRunVersionFromPrefs();
@@ -254,10 +292,16 @@ void ApplicationController::sort()
         resultsController->showResults();
         return;
     }
-    if (!m_store.refreshBookmarksTree())
+    // A file that cannot be read was told by the read; the results say so and offer another.
+    if (!m_store.refreshBookmarksTree()) {
+        resultsController->showResults();
         return;
-    SortBookmarksTree(m_store.bookmarksTree()->root());
+    }
+    XmlTree &tree = *m_store.bookmarksTree();
+    const ListOrders before(tree);
+    SortBookmarksTree(tree.root());
     if (m_store.writeBookmarksTreeToFile(kOperationSort)) {
+        m_lastSortChanges = std::make_shared<const SortChanges>(before, tree);
         m_store.updateSortTimeToMatchLastWrite();
         resultsController->setWereJustSorted();
         prefsController->sorted();
@@ -268,8 +312,8 @@ void ApplicationController::sort()
         return;
     }
     // Declined or failed: the sorted tree in memory is not the file; read the file again.
-    if (m_store.refreshBookmarksTree())
-        resultsController->showResults();
+    m_store.refreshBookmarksTree();
+    resultsController->showResults();
 }
 
 void ApplicationController::analyze()
@@ -330,15 +374,114 @@ void ApplicationController::restoreFromBackup()
                               QStringLiteral("Restore"), QStringLiteral("Cancel"), 0)
         == 0)
         return;
+    putBackBackup(dialog.chosenBackup(), kOperationRestore);
+}
+
+void ApplicationController::putBackBackup(const QString &backup, const QString &operation)
+{
     QString error;
-    if (!restoreBookmarksBackup(dialog.chosenBackup(), gBookmarksFilePath, &error)) {
+    if (!restoreBookmarksBackup(backup, gBookmarksFilePath, &error, operation)) {
         runCriticalAlert(QStringLiteral("Could Not Restore Bookmarks!"), QStringLiteral("Restore failed warning"), QString(),
                          QString(), 1, error);
         return;
     }
     // The file changed: the next refresh reads the restored bookmarks.
     if (m_store.refreshBookmarksTree())
+        noteWhetherTheFileIsInOrder();
+    resultsController->showResults();
+}
+
+void ApplicationController::undoLastChange()
+{
+    bringToForeground();
+    const QList<BookmarksBackup> backups = bookmarksBackups(gBookmarksFilePath);
+    if (backups.isEmpty() || backups.first().operation.isEmpty()) {
+        beep();
+        return;
+    }
+    const BookmarksBackup &last = backups.first();
+    QString message = localizedString("Undo last change warning")
+                          .arg(backupOperationName(last.operation),
+                               ResultsController::easyTalkDateTimeOf(secsSince2001(last.taken)));
+    // Another program saved the file after that change: undoing takes its changes away too.
+    if (const FileStamp now = fileStamp(gBookmarksFilePath);
+        now.exists && now.modifiedNanoseconds / 1000000000 > last.taken.toSecsSinceEpoch() + 2)
+        message += QStringLiteral("\n\n") + localizedString("Undo after other changes warning");
+    AlertPresenter::Alert alert;
+    alert.kind = AlertPresenter::Kind::Informational;
+    alert.title = localizedString("Undo Last Change");
+    alert.message = message;
+    alert.defaultButton = localizedString("Undo");
+    alert.alternateButton = localizedString("Cancel");
+    alert.unattendedAnswer = 0;
+    if (alerts().runAlert(alert) != 0)
+        putBackBackup(last.path, kOperationUndo);
+}
+
+void ApplicationController::noteWhetherTheFileIsInOrder()
+{
+    const bool inOrder = sortPreview(*m_store.bookmarksTree()).isEmpty();
+    if (inOrder && !m_store.bookmarksAreSorted())
+        m_store.updateSortTimeToMatchLastWrite();
+}
+
+void ApplicationController::openBookmarksFile()
+{
+    bringToForeground();
+    const QFileInfo current(gBookmarksFilePath);
+    const QString folder = current.absoluteDir().exists() ? current.absolutePath() : QDir::homePath();
+    QWidget *parent = QApplication::activeWindow();
+    const QString path = QFileDialog::getOpenFileName(parent, localizedString("Open Bookmarks File"), folder,
+                                                      localizedString("Property lists (*.plist);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    switchBookmarksFile(path);
+}
+
+void ApplicationController::useDefaultBookmarksFile() { switchBookmarksFile(defaultBookmarksFilePath()); }
+
+void ApplicationController::switchBookmarksFile(const QString &path)
+{
+    const QString previous = gBookmarksFilePath;
+    resultsController->close();
+    m_lastSortChanges.reset();
+    m_store.setBookmarksFilePath(path);
+    dupes->setRoot(XmlNode());
+    // The chosen file must read as a bookmarks file (the read tells why it does not).
+    if (!m_store.refreshBookmarksTree()) {
+        m_store.setBookmarksFilePath(previous);
+        validateMenuItems();
         resultsController->showResults();
+        return;
+    }
+    GVLog(4, "Working on the bookmarks file \"%@\" from now on.", path);
+    prefsController->setChosenBookmarksFile(path == defaultBookmarksFilePath() ? QString() : path);
+    // The sort time stored belongs to the file worked on before.
+    prefsController->setIntegerPref(keyBookmarksPriorSecsSince2001, 0);
+    prefsController->synchronize();
+    analyze();
+}
+
+void ApplicationController::previewSort()
+{
+    bringToForeground();
+    resultsController->close();
+    if (!m_store.refreshBookmarksTree()) {
+        resultsController->showResults();
+        return;
+    }
+    // The tree held is sorted as a sort would, compared, and put back as it was read.
+    previewController->showChanges(std::make_shared<const SortChanges>(sortPreview(*m_store.bookmarksTree())),
+                                   PreviewController::Mode::Preview);
+}
+
+void ApplicationController::showChanges()
+{
+    if (!m_lastSortChanges)
+        return;
+    bringToForeground();
+    resultsController->close();
+    previewController->showChanges(m_lastSortChanges, PreviewController::Mode::LastSort);
 }
 
 void ApplicationController::quit()
@@ -375,6 +518,16 @@ bool ApplicationController::validateMenuItem(int tag)
     case kTagWebPage:
     case kTagAbout:
         return true;
+    case kTagOpenBookmarksFile:
+        return true;
+    case kTagPreviewSort:
+        return m_store.bookmarksFileProblem().isEmpty();
+    case kTagUseDefaultBookmarksFile:
+        return gBookmarksFilePath != defaultBookmarksFilePath();
+    case kTagUndoLastChange: {
+        const QList<BookmarksBackup> backups = bookmarksBackups(gBookmarksFilePath);
+        return !backups.isEmpty() && !backups.first().operation.isEmpty();
+    }
     case kTagAnalyze:
         return !dupes || !dupes->bookmarksAreAnalyzed();
     case kTagFixDupes:
@@ -420,18 +573,28 @@ QMenuBar *ApplicationController::createMenuBar()
 
     QMenu *bookmarks = bar->addMenu(localizedString("&Bookmarks"));
     addAction(bookmarks, localizedString("Sort"), kTagSort, QKeySequence(QStringLiteral("Ctrl+S")), &ApplicationController::sort);
+    addAction(bookmarks, localizedString("Preview Sort…"), kTagPreviewSort, QKeySequence(),
+              &ApplicationController::previewSort);
     addAction(bookmarks, localizedString("Analyze"), kTagAnalyze, QKeySequence(QStringLiteral("Ctrl+A")),
               &ApplicationController::analyze);
     addAction(bookmarks, localizedString("Fix Duplicates"), kTagFixDupes, QKeySequence(QStringLiteral("Ctrl+F")),
               &ApplicationController::fixDupes);
     bookmarks->addSeparator();
+    addAction(bookmarks, localizedString("Open Bookmarks File…"), kTagOpenBookmarksFile, QKeySequence::Open,
+              &ApplicationController::openBookmarksFile);
+    addAction(bookmarks, localizedString("Use the Default Bookmarks File"), kTagUseDefaultBookmarksFile, QKeySequence(),
+              &ApplicationController::useDefaultBookmarksFile);
+    bookmarks->addSeparator();
+    addAction(bookmarks, localizedString("Undo Last Change…"), kTagUndoLastChange, QKeySequence(),
+              &ApplicationController::undoLastChange);
     QAction *restore = bookmarks->addAction(localizedString("Restore Bookmarks from Backup…"));
     restore->setObjectName(QStringLiteral("menuItemRestore"));
     connect(restore, &QAction::triggered, this, &ApplicationController::restoreFromBackup);
 
     QMenu *help = bar->addMenu(localizedString("&Help"));
     addAction(help, localizedString("Tidybook Help"), kTagHelp, QKeySequence::HelpContents, &ApplicationController::showHelp);
-    addAction(help, localizedString("Tidybook on the Web"), kTagWebPage, QKeySequence(), &ApplicationController::helpTheUSA);
+    if (*kWebPageAddress)
+        addAction(help, localizedString("Tidybook on the Web"), kTagWebPage, QKeySequence(), &ApplicationController::helpTheUSA);
 
     for (QMenu *menu : {app, bookmarks, help})
         connect(menu, &QMenu::aboutToShow, this, &ApplicationController::validateMenuItems);

@@ -17,6 +17,7 @@ namespace tidybook {
 
 class Dupes;
 class MessageBoxAlerts;
+class SortChanges;
 class StoreTimes;
 
 // How the stored version compares with the running one.
@@ -34,6 +35,10 @@ enum MenuTag : int {
     kTagPreferences = 48002,
     kTagAnalyze = 48003,
     kTagFixDupes = 48004,
+    kTagPreviewSort = 48005,
+    kTagOpenBookmarksFile = 48006,
+    kTagUseDefaultBookmarksFile = 48007,
+    kTagUndoLastChange = 48008,
     kTagHelp = 48102,
     kTagWebPage = 48103,
     kTagAbout = 48201,
@@ -64,6 +69,9 @@ public:
     void showAbout();
     // Lets the user choose a kept backup and puts it back in place of the bookmarks file.
     void restoreFromBackup();
+    // Puts back the file as it was before the last change this application made to it (its
+    // newest backup), after a confirmation that names the operation and its time.
+    void undoLastChange();
     void quit() override;
     void bringToForeground();
     bool validateMenuItem(int tag);
@@ -79,6 +87,16 @@ public:
     }
     bool refreshBookmarksTree() override { return m_store.refreshBookmarksTree(); }
     void updateSortTimeToMatchLastWrite() override { m_store.updateSortTimeToMatchLastWrite(); }
+    QString bookmarksFilePath() override { return gBookmarksFilePath; }
+    QString bookmarksFileProblem() override { return m_store.bookmarksFileProblem(); }
+    const SortChanges *lastSortChanges() override { return m_lastSortChanges.get(); }
+
+    // Which file: another one chosen by the user (remembered across launches), or the default.
+    void openBookmarksFile() override;
+    void useDefaultBookmarksFile();
+    // What a sort would change (nothing written), and what the last sort changed.
+    void previewSort() override;
+    void showChanges() override;
 
     // The main menu (one bar per window where menus belong to windows).
     QMenuBar *createMenuBar();
@@ -94,6 +112,15 @@ public:
     int quitRequests() const { return m_quitRequests; }
 
 private:
+    // Works on the file at path from now on when it reads as a bookmarks file (the user is told
+    // when it does not, and the file worked on stays), then shows its analysis.
+    void switchBookmarksFile(const QString &path);
+    // After the file was replaced by one of its backups: when sorting would change nothing, the
+    // file counts as sorted (a sorted backup asks for no re-sort).
+    void noteWhetherTheFileIsInOrder();
+    // Puts a backup back in place of the file (the backup of the file replaced records operation),
+    // then shows the results of the file as it is now.
+    void putBackBackup(const QString &backup, const QString &operation);
     // Whether the schedule started this run (the schedule read from the crontab already).
     bool isScheduledLaunch(const QTime &now) const;
     // The unattended daily run: sorts with the stored settings (the defaults where some are
@@ -101,18 +128,21 @@ private:
     void runScheduledSort(bool someSettingsMissing);
     // The "Missing Preferences!" alert, then the preferences window.
     void tellAboutMissingPreferences();
+
     QAction *addAction(QMenu *menu, const QString &title, int tag, const QKeySequence &shortcut,
                        void (ApplicationController::*slot)());
 
     BookmarksStore m_store;
     std::unique_ptr<StoreTimes> m_storeTimes;
+    // What the last sort changed, until the file is next read or written.
+    std::shared_ptr<const SortChanges> m_lastSortChanges;
     QList<QAction *> m_taggedActions;
     bool m_scheduledArgumentGiven = false;
     bool m_launchedBySchedule = false;
     int m_quitRequests = 0;
 };
 
-// The host of the web page that helpTheUSA opens.
-inline constexpr const char *kWebPageAddress = "http://www.example.org/USA/USA.html";
+// The web page that helpTheUSA opens; while the project has none, the menu offers no item for it.
+inline constexpr const char *kWebPageAddress = "";
 
 } // namespace tidybook

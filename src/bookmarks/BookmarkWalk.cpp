@@ -1,5 +1,7 @@
 #include "bookmarks/BookmarkWalk.h"
 
+#include "platform/Strings.h"
+
 namespace tidybook {
 
 TargetProximity gTargetProximity = kProximityNone;
@@ -135,6 +137,17 @@ TargetString GetTargetString(XmlNode item, int by)
     if (!item)
         return TargetString();
     return walk(item, by);
+}
+
+QString collectionDisplayName(const QString &name)
+{
+    if (name == kTheString_BookmarksBar)
+        return localizedString("Bookmarks Bar");
+    if (name == kTheString_BookmarksMenu)
+        return localizedString("Bookmarks Menu");
+    if (name == kTheString_ReadingList)
+        return localizedString("Reading List");
+    return name;
 }
 
 } // namespace tidybook

@@ -60,4 +60,9 @@ inline const QString kTheString_BookmarksBar = QStringLiteral("BookmarksBar");
 inline const QString kTheString_BookmarksMenu = QStringLiteral("BookmarksMenu");
 inline const QString kTheString_ReadingList = QStringLiteral("com.apple.ReadingList");
 
+// The name a collection is shown by: "Bookmarks Bar", "Bookmarks Menu" and "Reading List" for
+// the file's "BookmarksBar", "BookmarksMenu" and "com.apple.ReadingList" (through the string
+// table); any other name as it is.
+QString collectionDisplayName(const QString &name);
+
 } // namespace tidybook

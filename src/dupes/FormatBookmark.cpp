@@ -21,17 +21,6 @@ void formatBookmark(QString &text, const QStringList &path)
     }
 }
 
-QString collectionDisplayName(const QString &name)
-{
-    if (name == kTheString_BookmarksBar)
-        return localizedString("Bookmarks Bar");
-    if (name == kTheString_BookmarksMenu)
-        return localizedString("Bookmarks Menu");
-    if (name == kTheString_ReadingList)
-        return localizedString("Reading List");
-    return name;
-}
-
 QStringList displayedPath(QStringList path)
 {
     if (path.size() > 1)

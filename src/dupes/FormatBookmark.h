@@ -11,10 +11,6 @@ namespace tidybook {
 // the empty text. The duplicates window and the command line draw paths with it.
 void formatBookmark(QString &text, const QStringList &path);
 
-// The name a collection is shown by: "Bookmarks Bar", "Bookmarks Menu" and "Reading List" for
-// the file's "BookmarksBar", "BookmarksMenu" and "com.apple.ReadingList" (through the string
-// table); any other name as it is.
-QString collectionDisplayName(const QString &name);
 // The path with its outermost name (the collection's) shown by its display name.
 QStringList displayedPath(QStringList path);
 

@@ -18,6 +18,12 @@ UrlOpener &opener()
     return instance;
 }
 
+HelpViewer &viewer()
+{
+    static HelpViewer instance;
+    return instance;
+}
+
 bool copyIfDifferent(const QString &from, const QString &to)
 {
     QFile source(from);
@@ -66,6 +72,8 @@ bool openHelpPage(const QString &page)
     const QString book = bundleInfoString(QStringLiteral("CFBundleHelpBookName"));
     if (book.isNull())
         return false;
+    if (viewer())
+        return viewer()(page);
     const QString folder = helpBookFolder();
     if (folder.isEmpty()) {
         GVLog(3, "Could not copy the help book \"%@\" to the data folder.", book);
@@ -77,5 +85,7 @@ bool openHelpPage(const QString &page)
 bool openHelpBook() { return openHelpPage(QStringLiteral("index.html")); }
 
 void setUrlOpener(UrlOpener newOpener) { opener() = std::move(newOpener); }
+
+void setHelpViewer(HelpViewer newViewer) { viewer() = std::move(newViewer); }
 
 } // namespace tidybook

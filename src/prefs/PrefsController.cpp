@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -237,44 +238,94 @@ bool PrefsController::applySetting(const QString &key, const QString &value, QSt
     return false;
 }
 
+namespace {
+
+// One setting under the consistency rules: while a rule forces it, its own value waits in
+// ownValues (unless it already had the forced value), and comes back when no rule forces it.
+template <typename T>
+void applyRule(T &setting, const std::optional<T> &forced, std::vector<std::pair<const void *, QVariant>> &ownValues)
+{
+    const auto kept = std::find_if(ownValues.begin(), ownValues.end(), [&](const auto &entry) { return entry.first == &setting; });
+    if (forced) {
+        if (setting != *forced && kept == ownValues.end())
+            ownValues.emplace_back(&setting, QVariant::fromValue(setting));
+        setting = *forced;
+    } else if (kept != ownValues.end()) {
+        setting = kept->second.template value<T>();
+        ownValues.erase(kept);
+    }
+}
+
+template <typename T>
+std::optional<T> forcedIf(bool applies, T value)
+{
+    return applies ? std::optional<T>(value) : std::nullopt;
+}
+
+} // namespace
+
 void PrefsController::setDependentPrefsConsistently()
 {
     GVLog(5, "Setting dependent prefs consistently\n");
-    if (gSortBy == kSortByURL || gSortBy == kSortByDomainHostPath) {
-        gPutFoldersAtTop = true;
-        gFilterIgnoredPrefixes = false;
-    }
-    if (sortEverything) {
+    auto &own = m_ownValues;
+    // Sorting by address or domain puts folders first and ignores no words.
+    const bool byAddress = gSortBy == kSortByURL || gSortBy == kSortByDomainHostPath;
+    applyRule(gPutFoldersAtTop, forcedIf(byAddress, true), own);
+    applyRule(gFilterIgnoredPrefixes, forcedIf(byAddress, false), own);
+    // Sorting everything sorts every collection at every level.
+    if (sortEverything)
         GVLog(5, "Turning on all \"sort this\" preferences.");
-        gSortCollectionsTop = gSortBookmarksBar = gSortBookmarksMenu = gSortBookmarksOthers = true;
-        barAll = menuAll = othersAll = true;
-    }
-    if (!gSortBookmarksBar) {
-        barAll = true;
-        gBookmarksBarMinLevel = 1;
-    } else if (barAll) {
-        gBookmarksBarMinLevel = 1;
-    }
-    if (!gSortBookmarksMenu) {
-        menuAll = true;
-        gBookmarksMenuMinLevel = 1;
-    } else if (menuAll) {
-        gBookmarksMenuMinLevel = 1;
-    }
-    if (!gSortBookmarksOthers) {
-        othersAll = false; // not true, as for the bar and the menu
-        gBookmarksOthersMinLevel = 1;
-    } else if (othersAll) {
-        gBookmarksOthersMinLevel = 1;
-    }
-    if (gAutoSort) {
-        gSortOnLaunch = true;
-        if (gAutoSortVerbosity > 3)
-            gAlwaysAnalyzeAfterSort = true;
-    }
+    for (bool *sortThis : {&gSortCollectionsTop, &gSortBookmarksBar, &gSortBookmarksMenu, &gSortBookmarksOthers})
+        applyRule(*sortThis, forcedIf(sortEverything, true), own);
+    // A collection that is not sorted counts as sorted at all levels (the other collections as
+    // not at all levels), and at all levels sorting starts at level 1.
+    applyRule(barAll, forcedIf(sortEverything || !gSortBookmarksBar, true), own);
+    applyRule(gBookmarksBarMinLevel, forcedIf(!gSortBookmarksBar || barAll, 1), own);
+    applyRule(menuAll, forcedIf(sortEverything || !gSortBookmarksMenu, true), own);
+    applyRule(gBookmarksMenuMinLevel, forcedIf(!gSortBookmarksMenu || menuAll, 1), own);
+    applyRule(othersAll, sortEverything ? std::optional<bool>(true) : forcedIf(!gSortBookmarksOthers, false), own);
+    applyRule(gBookmarksOthersMinLevel, forcedIf(!gSortBookmarksOthers || othersAll, 1), own);
+    // The scheduled run is a launch that sorts; above verbosity 3 it analyses too.
+    applyRule(gSortOnLaunch, forcedIf(gAutoSort, true), own);
+    applyRule(gAlwaysAnalyzeAfterSort, forcedIf(gAutoSort && gAutoSortVerbosity > 3, true), own);
     if (m_view)
         m_view->updateWindow();
     GVLog(5, "Done setting dependent prefs consistently.\n");
+}
+
+PrefsController::SettingsSnapshot PrefsController::snapshotSettings()
+{
+    SettingsSnapshot snapshot;
+    for (const Setting &s : settings()) {
+        if (s.boolValue)
+            snapshot.values.emplace_back(*s.boolValue);
+        else if (s.intValue)
+            snapshot.values.emplace_back(*s.intValue);
+        else if (s.listValue)
+            snapshot.values.emplace_back(*s.listValue);
+        else
+            snapshot.values.emplace_back();
+    }
+    snapshot.ownValues = m_ownValues;
+    return snapshot;
+}
+
+void PrefsController::restoreSettings(const SettingsSnapshot &snapshot)
+{
+    const std::vector<Setting> table = settings();
+    for (size_t i = 0; i < table.size() && i < snapshot.values.size(); ++i) {
+        const Setting &s = table[i];
+        const QVariant &value = snapshot.values[i];
+        if (s.boolValue)
+            *s.boolValue = value.toBool();
+        else if (s.intValue)
+            *s.intValue = value.toInt();
+        else if (s.listValue)
+            *s.listValue = value.toStringList();
+    }
+    m_ownValues = snapshot.ownValues;
+    if (m_view)
+        m_view->updateWindow();
 }
 
 void PrefsController::setEachPrefToDefault()
@@ -310,7 +361,9 @@ void PrefsController::setEachSettingToDefault()
         else if (s.listValue && s.listValue != &gIgnoredPrefixes) // that one comes from the string table
             *s.listValue = s.defaultValue.toStringList();
     }
+    m_ownValues.clear();
     setDependentPrefsConsistently();
+    m_ownValues.clear();
 }
 
 // ---- the store ----
@@ -385,7 +438,9 @@ bool PrefsController::readEachPref(ReadSchedule schedule)
 
     if (schedule == ReadSchedule::FromCrontab)
         readSchedule();
+    m_ownValues.clear(); // the values loaded are the user's own
     setDependentPrefsConsistently();
+    m_ownValues.clear();
     return found;
 }
 
@@ -480,6 +535,21 @@ bool PrefsController::synchronize()
         return false;
     }
     return true;
+}
+
+QString PrefsController::chosenBookmarksFile()
+{
+    const QVariant stored = m_store->value(keyBookmarksFile);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+}
+
+void PrefsController::setChosenBookmarksFile(const QString &path)
+{
+    if (path.isEmpty())
+        m_store->remove(keyBookmarksFile);
+    else
+        m_store->setValue(keyBookmarksFile, path);
+    synchronize();
 }
 
 void PrefsController::recordRunningVersion()

@@ -33,8 +33,8 @@ class PrefsView
 {
 public:
     virtual ~PrefsView() = default;
-    // Shows every setting in its control. Also rebuilds the ignored-phrase rows from
-    // gIgnoredPrefixes (syncIgnoredPrefixesToView), which drops the table's unsaved edits.
+    // Shows every setting in its control; rebuilds the ignored-phrase rows from gIgnoredPrefixes
+    // (syncIgnoredPrefixesToView) when the list changed since the rows last agreed with it.
     virtual void updateWindow() = 0;
 };
 
@@ -87,6 +87,7 @@ public:
     const QString keyDupesKeep = QStringLiteral("dupesKeep");
     const QString keyPhrase = QStringLiteral("phrase");
     const QString keyTrailingSpace = QStringLiteral("trailingSpace");
+    const QString keyBookmarksFile = QStringLiteral("bookmarksFile"); // not a setting: see chosenBookmarksFile
 
     // The four flags that act through the consistency rules.
     bool barAll = true;
@@ -142,7 +143,10 @@ public:
     // The user-defaults store itself (its file, for messages and tests).
     QSettings &store() { return *m_store; }
 
-    // The consistency rules, then a refresh of the attached window.
+    // The consistency rules, then a refresh of the attached window. A setting that a rule forces
+    // keeps the user's own value aside and gets it back once no rule forces it any more (choosing
+    // Address and then Title again gives back folders mixed and the ignored phrases). What is
+    // kept aside is forgotten by a load, a reset to the defaults and a restoreSettings.
     void setDependentPrefsConsistently();
 
     bool prefsChangedAfterLastSort() const { return m_prefsChangedAfterLastSort; }
@@ -150,6 +154,13 @@ public:
 
     // The version that saved the preferences last; {0, 0} when none is stored.
     GVVersionNumbers getPreviousVersion();
+
+    // The bookmarks file the user chose to work on instead of the default one (empty: the
+    // default), stored at once under keyBookmarksFile. Not a setting of the table: the
+    // preferences window does not edit it (its Cancel must not undo a choice made meanwhile),
+    // and the command line names its file with --file.
+    QString chosenBookmarksFile();
+    void setChosenBookmarksFile(const QString &path);
 
     // ---- what the last sort left --------------------------------------------------------
 
@@ -195,6 +206,17 @@ public:
     };
     std::vector<Setting> settings();
 
+    // Every setting of the table as it is now, with the values the consistency rules keep aside,
+    // to be put back by restoreSettings (the preferences window's Cancel). Nothing is stored.
+    struct SettingsSnapshot
+    {
+        std::vector<QVariant> values; // in the order of settings()
+        std::vector<std::pair<const void *, QVariant>> ownValues;
+    };
+    SettingsSnapshot snapshotSettings();
+    // Puts every setting back as the snapshot holds it and refreshes the attached window.
+    void restoreSettings(const SettingsSnapshot &snapshot);
+
     // Sets one setting from text, as the command line gives it: bools as true/false/yes/no/1/0,
     // ints in decimal, the phrase list as a JSON array of strings. False (with error naming the
     // key) for an unknown key or a value that does not read; nothing changes then. The
@@ -215,6 +237,10 @@ public:
     // Rebuilds the rows from a list of entries (each entry's one trailing blank becomes the
     // check box), replacing every unsaved edit.
     void syncIgnoredPrefixesToView(const QStringList &entries);
+    // Whether gIgnoredPrefixes changed since the rows were last built from it or copied into it
+    // (a load, a reset, a restore): only then does a refresh of the window rebuild the rows, so
+    // that no other control undoes the table's edits.
+    bool ignoredPrefixesChangedSinceSync() const;
     // Replaces gIgnoredPrefixes with the entries made from the rows.
     void syncIgnoredPrefixesFromView();
     // Tells the attached table to reload every row.
@@ -315,6 +341,9 @@ private:
     PrefsView *m_view = nullptr;
 
     std::unique_ptr<IgnoredPrefixesTable> m_table;
+    QStringList m_prefixesSynced;
+    // The user's own values of the settings that a consistency rule forces now, by setting.
+    std::vector<std::pair<const void *, QVariant>> m_ownValues;
 
     QByteArray m_cronData;
     QByteArrayList m_crontabLines;

@@ -35,7 +35,10 @@ void PrefsController::syncIgnoredPrefixesToView(const QStringList &entries)
     }
     GVLog(5, "Here is the array ignoredPrefixesAsViewed:\n%@\n", describeRows(rows));
     m_table->replaceRows(std::move(rows));
+    m_prefixesSynced = entries;
 }
+
+bool PrefsController::ignoredPrefixesChangedSinceSync() const { return gIgnoredPrefixes != m_prefixesSynced; }
 
 void PrefsController::syncIgnoredPrefixesFromView()
 {
@@ -46,6 +49,7 @@ void PrefsController::syncIgnoredPrefixesFromView()
         gIgnoredPrefixes << entry;
         GVLog(5, "Added object to gIgnoredPrefixes: %@\n", entry);
     }
+    m_prefixesSynced = gIgnoredPrefixes;
 }
 
 void PrefsController::reloadIgnoredPrefixesInView() { m_table->reload(); }

@@ -9,6 +9,8 @@
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
 
+#include <QFile>
+
 namespace tidybook {
 
 QString gBookmarksFilePath;
@@ -30,8 +32,6 @@ int BookmarksStore::bookmarksOnDiskSecsSince2001()
         GVLog(5, "bookmarksModSecsSince2001 = %f", static_cast<double>(stamp.modifiedNanoseconds) / 1e9 - static_cast<double>(kUnixTimeOf2001));
         return secs;
     }
-    progress().stop();
-    runCriticalAlert(QStringLiteral("Big Problem!"), QStringLiteral("Can't read bookmarks modification date warning"));
     GVLog(3, "Could not read modification date from Bookmarks.plist.");
     return 0;
 }
@@ -41,10 +41,8 @@ bool BookmarksStore::bookmarksTreeIsSynchronized()
     if (!m_tree)
         return false;
     const FileStamp now = stampNow();
-    if (!now.exists) {
-        bookmarksOnDiskSecsSince2001(); // tells the user
+    if (!now.exists)
         return false;
-    }
     // The full stamp: a rewrite within the same whole second is a change too.
     return now == m_treeStamp;
 }
@@ -52,8 +50,7 @@ bool BookmarksStore::bookmarksTreeIsSynchronized()
 void BookmarksStore::recordFileVersion()
 {
     m_treeStamp = stampNow();
-    m_treeSecs = m_treeStamp.exists ? secsSince2001FromNanoseconds(m_treeStamp.modifiedNanoseconds)
-                                    : bookmarksOnDiskSecsSince2001(); // tells the user, 0
+    m_treeSecs = m_treeStamp.exists ? secsSince2001FromNanoseconds(m_treeStamp.modifiedNanoseconds) : 0;
 }
 
 bool BookmarksStore::refreshBookmarksTree()
@@ -79,6 +76,8 @@ bool BookmarksStore::readBookmarksFileToTree()
         if (m_tree)
             m_replacedTrees.push_back(std::move(m_tree));
         m_tree = std::move(tree);
+        m_readProblem = m_tree ? QString() : error;
+        m_readProblemStamp = m_treeStamp;
         if (m_tree) {
             result = true;
             m_bookmarksAtRead = countBookmarks(*m_tree);
@@ -162,22 +161,44 @@ bool BookmarksStore::askToOverwrite()
 
 bool BookmarksStore::bookmarksAreSorted()
 {
+    // A file that is not there (or was never read) is not described as sorted, and asks nothing.
     const FileStamp now = stampNow();
-    if (!now.exists) {
-        bookmarksOnDiskSecsSince2001(); // tells the user
+    if (!now.exists)
         return false;
-    }
     PrefsController *p = prefs();
     return p && p->isSortedFile(now);
+}
+
+QString BookmarksStore::bookmarksFileProblem()
+{
+    const FileStamp now = stampNow();
+    if (!now.exists) {
+        QFile file(gBookmarksFilePath);
+        file.open(QIODevice::ReadOnly);
+        return QStringLiteral("could not open %1: %2").arg(gBookmarksFilePath, file.errorString());
+    }
+    if (!m_readProblem.isEmpty() && now == m_readProblemStamp)
+        return m_readProblem;
+    return QString();
+}
+
+void BookmarksStore::setBookmarksFilePath(const QString &path)
+{
+    gBookmarksFilePath = path;
+    if (m_tree)
+        m_replacedTrees.push_back(std::move(m_tree));
+    m_treeSecs = 0;
+    m_treeStamp = FileStamp();
+    m_bookmarksAtRead = -1;
+    m_readProblem.clear();
+    m_readProblemStamp = FileStamp();
 }
 
 bool BookmarksStore::updateSortTimeToMatchLastWrite()
 {
     const FileStamp now = stampNow();
-    if (!now.exists) {
-        bookmarksOnDiskSecsSince2001(); // tells the user
-        return false;
-    }
+    if (!now.exists)
+        return false; // nothing to record: the results tell that the file is missing
     PrefsController *p = prefs();
     if (!p)
         return false;

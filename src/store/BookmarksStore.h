@@ -35,13 +35,14 @@ public:
     BookmarksStore(const BookmarksStore &) = delete;
     BookmarksStore &operator=(const BookmarksStore &) = delete;
 
-    // The file's modification time now, in seconds since 2001; 0 after telling the user that it
-    // cannot be read.
+    // The file's modification time now, in seconds since 2001; 0 when it cannot be read (logged;
+    // the user hears of it when a command reads the file, and the results tell it).
     int bookmarksOnDiskSecsSince2001();
     int bookmarksTreeSecsSince2001() const { return m_treeSecs; }
     // A tree is held and the file on disk is still the one it was read from (or written as).
     bool bookmarksTreeIsSynchronized();
-    // Reads and parses the file into the tree, offering Retry/Cancel when it cannot be parsed.
+    // Reads and parses the file into the tree. When it cannot (missing, unreadable, damaged), one
+    // alert names the file and why, offering Retry/Cancel.
     bool readBookmarksFileToTree();
     // True at once when synchronized, otherwise reads the file.
     bool refreshBookmarksTree();
@@ -52,9 +53,15 @@ public:
     // used). The backup of the replaced file records the operation (kOperation... of
     // BookmarksFile.h).
     bool writeBookmarksTreeToFile(const QString &operation = QString());
-    // The file on disk is the version the last sort left (its full stamp), and the settings
+    // The file exists, is the version the last sort left (its full stamp), and the settings
     // that decide the order are those it was sorted under.
     bool bookmarksAreSorted();
+    // Why the file cannot be worked on, or an empty string: it is missing or cannot be opened, or
+    // the last read failed and the file has not changed since.
+    QString bookmarksFileProblem();
+    // Works on another file from now on: the tree held is let go (handles into it stay valid
+    // until releaseReplacedTrees), and the next command reads the new file.
+    void setBookmarksFilePath(const QString &path);
     // Stores the file's version now as the one the last sort left (its time, its stamp, and the
     // order settings now), and flushes the preferences; false (after telling the user) when the
     // preferences could not be stored.
@@ -91,6 +98,9 @@ private:
     FileStamp m_treeStamp;
     int m_readCount = 0;
     int m_bookmarksAtRead = -1; // in the version the tree was read from (or written as); -1: unknown
+    // Why the last read failed, and the version of the file it failed on.
+    QString m_readProblem;
+    FileStamp m_readProblemStamp;
     std::function<void(XmlNode)> m_newTreeHandler;
     std::function<void()> m_fileWrittenHandler;
     PrefsController *m_prefs = nullptr;

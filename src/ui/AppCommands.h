@@ -4,6 +4,8 @@
 
 namespace tidybook {
 
+class SortChanges;
+
 // What the windows ask of the application: its commands and its bookmarks file store. The
 // application implements it and registers itself; the windows never include the application.
 class AppCommands
@@ -27,6 +29,18 @@ public:
     virtual bool writeBookmarksTreeToFile(const QString &operation = QString()) = 0;
     virtual bool refreshBookmarksTree() = 0;
     virtual void updateSortTimeToMatchLastWrite() = 0;
+
+    // The file worked on, and why it cannot be worked on (empty when it can).
+    virtual QString bookmarksFilePath() { return QString(); }
+    virtual QString bookmarksFileProblem() { return QString(); }
+    // What the last sort of this run changed, until the file is next read or written; nullptr
+    // when there is none.
+    virtual const SortChanges *lastSortChanges() { return nullptr; }
+    // Lets the user choose another bookmarks file.
+    virtual void openBookmarksFile() {}
+    // Shows what a sort would change, writing nothing; shows what the last sort changed.
+    virtual void previewSort() {}
+    virtual void showChanges() {}
 };
 
 AppCommands *appCommands();

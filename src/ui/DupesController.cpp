@@ -432,6 +432,9 @@ void DupesController::saveAndClose()
         // from the menu. The engine keeps its lists; a later save leaves the nodes already
         // removed alone.
         GVLog(3, "Duplicates not saved: the bookmarks file could not be read again.");
+        // The results tell why, and the application keeps a window.
+        if (resultsController)
+            resultsController->showResults();
         return;
     }
     // The file was written, or read back as it is (the decisions are lost with the old tree).

@@ -400,6 +400,11 @@ void PrefsWindowController::closedWithoutSaving()
     if (m_saving)
         return;
     GVLog(5, "Preferences window closed without saving.\n");
+    // Nothing of what was changed in the window holds: every setting as it was when it opened.
+    if (prefsController && m_settingsAtOpen) {
+        prefsController->restoreSettings(*m_settingsAtOpen);
+        m_settingsAtOpen.reset();
+    }
 #ifndef Q_OS_MACOS
     // Where applications live in their windows, the results window is the main one (closing it
     // quits): come back to it rather than leave the application running with no window at all.
@@ -468,6 +473,10 @@ void PrefsWindowController::openPrefsWindow()
 {
     if (resultsController)
         resultsController->close();
+    // What Cancel puts back: every setting as it is when the window opens.
+    if (prefsController && !isVisible())
+        m_settingsAtOpen = prefsController->snapshotSettings();
+    m_rebuildPhraseRows = true;
     showWindow();
     updateWindow();
 }
@@ -519,10 +528,13 @@ void PrefsWindowController::updateWindow()
     // The stepper acts on the selected field: give it that field's new value.
     ui.autoSortTimeControl->setSelected(ui.autoSortTimeControl->selected());
 
-    if (prefsController) {
+    // The table's edits are the user's: the rows are rebuilt when the window opens or when the
+    // list changed under them, never because another control changed.
+    if (prefsController && (m_rebuildPhraseRows || prefsController->ignoredPrefixesChangedSinceSync())) {
         prefsController->syncIgnoredPrefixesToView(gIgnoredPrefixes);
         prefsController->reloadIgnoredPrefixesInView();
     }
+    m_rebuildPhraseRows = false;
     m_updatingWindow = false;
     updateGrayouts();
 }

@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <optional>
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -20,9 +22,9 @@ namespace tidybook {
 class PhraseDelegate;
 
 // The preferences window: the window half of the preferences, over the model in prefsController.
-// Every control changes its setting in memory at once (the changes hold for the rest of the run,
-// also after Cancel); Save stores them all, rewrites the crontab's schedule and shows the
-// results. Controls whose settings the consistency rules decide are disabled while the rules
+// Every control changes its setting in memory at once; Save stores them all, rewrites the
+// crontab's schedule and shows the results; Cancel (the close box, Escape) puts every setting
+// back as it was when the window opened. Controls whose settings the consistency rules decide are disabled while the rules
 // decide them. While the Command key (Ctrl on Linux) is held, the buttons with keyboard
 // equivalents show them in their titles.
 //
@@ -39,8 +41,9 @@ public:
     // Closes the results window, shows this window and refreshes it from the settings.
     void openPrefsWindow();
 
-    // Shows every setting in its control, rebuilds the ignored-phrase rows from gIgnoredPrefixes
-    // (dropping the table's unsaved edits), then updateGrayouts.
+    // Shows every setting in its control, then updateGrayouts. The ignored-phrase rows are
+    // rebuilt from gIgnoredPrefixes (dropping the table's unsaved edits) only when the window
+    // opens or the list changed since the rows were made from it or copied into it.
     void updateWindow() override;
     // Enables every control that depends on other settings, then disables those whose setting
     // is decided by the consistency rules or has no effect under the present settings.
@@ -79,8 +82,8 @@ public:
     // Stores everything: takes the table's rows and the time being typed, closes the window,
     // saves (a failure is told in an alert) and shows the results.
     void save();
-    // Closes the window; the settings keep the values the controls gave them. The close box and
-    // Escape do the same.
+    // Closes the window and puts every setting back as it was when the window opened. The close
+    // box and Escape do the same.
     void cancel();
     // The help pages of the whole window and of its three parts.
     void helpPrefs();
@@ -139,6 +142,10 @@ private:
     bool m_updatingWindow = false;
     // True while Save closes the window.
     bool m_saving = false;
+    // Every setting as it was when the window opened (while it is open).
+    std::optional<PrefsController::SettingsSnapshot> m_settingsAtOpen;
+    // The next updateWindow rebuilds the phrase rows (the window is opening).
+    bool m_rebuildPhraseRows = true;
 };
 
 extern PrefsWindowController *prefsWindowController;

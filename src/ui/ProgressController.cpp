@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace tidybook {
 
@@ -41,10 +44,27 @@ QLabel *ProgressController::progressText()
     return m_ui->progressText;
 }
 
+namespace {
+
+// The bar is painted at most this often while an operation runs.
+constexpr qint64 kPaintIntervalMs = 40;
+
+qint64 millisecondsNow()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+} // namespace
+
 void ProgressController::redraw()
 {
-    if (isVisible())
-        window()->repaint();
+    if (!isVisible())
+        return;
+    m_lastPaint = millisecondsNow();
+    window()->repaint();
 }
 
 void ProgressController::startAndShowLocalizedString(const QString &key)
@@ -53,11 +73,14 @@ void ProgressController::startAndShowLocalizedString(const QString &key)
         other->close();
     QWidget *w = window();
     m_userCancel = false;
+    m_closePending = false; // the next phase of the same command: the window stays
     m_ui->progressText->setText(localizedString(key));
     if (gVerbosity < 6)
         return;
     if (!w->isVisible()) {
+        // One size for every text, so that the window keeps its place between phases.
         w->adjustSize();
+        w->setFixedSize(std::max(w->width(), w->minimumSizeHint().width()), w->sizeHint().height());
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect frame = w->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
@@ -95,10 +118,17 @@ int ProgressController::calcQuantaSetDeterminateWithLimit(int n)
 void ProgressController::increment()
 {
     window();
-    if (!m_determinate)
-        return;
-    m_ui->progressBar->setValue(std::min(m_ui->progressBar->value() + 1, m_ui->progressBar->maximum()));
-    redraw();
+    QProgressBar *bar = m_ui->progressBar;
+    if (!m_determinate) {
+        // Work goes on without a count: the bar fills and starts again.
+        if (bar->maximum() == 0)
+            bar->setRange(0, 100);
+        bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 1);
+    } else {
+        bar->setValue(std::min(bar->value() + 1, bar->maximum()));
+    }
+    if (millisecondsNow() - m_lastPaint >= kPaintIntervalMs)
+        redraw();
 }
 
 void ProgressController::incrementAndAdjustLimitTo(int m)
@@ -109,16 +139,28 @@ void ProgressController::incrementAndAdjustLimitTo(int m)
     const qint64 maximum = static_cast<qint64>(m) * 100 / m_originalLimit;
     m_ui->progressBar->setMaximum(static_cast<int>(std::max<qint64>(maximum, 1)));
     m_ui->progressBar->setValue(std::min(m_ui->progressBar->value() + 1, m_ui->progressBar->maximum()));
-    redraw();
+    if (millisecondsNow() - m_lastPaint >= kPaintIntervalMs)
+        redraw();
 }
 
 void ProgressController::stop()
 {
     window();
-    m_ui->progressText->setText(QString());
     m_determinate = false;
     m_ui->progressBar->setRange(0, 0);
-    close();
+    if (!isVisible()) {
+        m_ui->progressText->setText(QString());
+        return;
+    }
+    // Closed once the command is over; a phase that follows at once keeps the window.
+    m_closePending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closePending)
+            return;
+        m_closePending = false;
+        m_ui->progressText->setText(QString());
+        close();
+    });
 }
 
 } // namespace tidybook

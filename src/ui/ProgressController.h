@@ -17,8 +17,12 @@ namespace tidybook {
 
 // The small window that tells what long operation is running and how far it has got. The
 // engines drive it through the progress interface; it drives nothing. Long operations run on
-// the main thread without returning to the event loop, so every change is painted at once.
-// Below verbosity 6 it stays hidden while its calls still work.
+// the main thread without returning to the event loop, so every change is painted at once
+// (at most every few hundredths of a second). Without a count, each increment moves the bar on,
+// so that a phase that cannot count still shows it is working. One command's phases share one
+// window: a stop closes it only once the command is over (the event loop runs again), so the
+// window neither flickers nor moves between phases. Below verbosity 6 it stays hidden while its
+// calls still work.
 class ProgressController final : public WindowController, public ProgressReporter
 {
     Q_OBJECT
@@ -35,6 +39,8 @@ public:
     void increment() override;
     void incrementAndAdjustLimitTo(int m) override;
     void stop() override;
+    // Whether a stop is waiting for the command to end before it closes the window.
+    bool closing() const { return m_closePending; }
 
     QProgressBar *progressBar();
     QLabel *progressText();
@@ -52,6 +58,9 @@ private:
     int m_originalLimit = 0;
     bool m_userCancel = false;
     bool m_determinate = false;
+    bool m_closePending = false;
+    // When the window was last painted, to paint at most every few hundredths of a second.
+    qint64 m_lastPaint = 0;
 };
 
 extern ProgressController *progressController;

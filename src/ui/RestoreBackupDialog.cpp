@@ -26,8 +26,9 @@ RestoreBackupDialog::RestoreBackupDialog(const QString &bookmarksPath, QWidget *
     layout->addWidget(intro);
 
     m_table->setObjectName(QStringLiteral("backupsTable"));
-    m_table->setColumnCount(3);
-    m_table->setHorizontalHeaderLabels({localizedString("Saved"), localizedString("Size"), localizedString("Bookmarks")});
+    m_table->setColumnCount(4);
+    m_table->setHorizontalHeaderLabels(
+        {localizedString("Saved"), localizedString("Made by"), localizedString("Size"), localizedString("Bookmarks")});
     m_table->setRowCount(static_cast<int>(m_backups.size()));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -45,9 +46,12 @@ RestoreBackupDialog::RestoreBackupDialog(const QString &bookmarksPath, QWidget *
         size->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto *bookmarks = new QTableWidgetItem(count);
         bookmarks->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto *operation = new QTableWidgetItem(backupOperationName(b.operation));
+        operation->setToolTip(localizedString("The file as it was before this operation replaced it"));
         m_table->setItem(row, 0, when);
-        m_table->setItem(row, 1, size);
-        m_table->setItem(row, 2, bookmarks);
+        m_table->setItem(row, 1, operation);
+        m_table->setItem(row, 2, size);
+        m_table->setItem(row, 3, bookmarks);
     }
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -66,6 +70,19 @@ RestoreBackupDialog::RestoreBackupDialog(const QString &bookmarksPath, QWidget *
     layout->addWidget(buttons);
     if (!m_backups.isEmpty())
         m_table->selectRow(0);
+}
+
+QString backupOperationName(const QString &operation)
+{
+    if (operation == kOperationSort)
+        return localizedString("Sort");
+    if (operation == kOperationDuplicates)
+        return localizedString("Duplicates");
+    if (operation == kOperationRestore)
+        return localizedString("Restore");
+    if (operation == kOperationUndo)
+        return localizedString("Undo");
+    return localizedString("unknown");
 }
 
 QString RestoreBackupDialog::chosenBackup() const

@@ -9,8 +9,9 @@ class QPushButton;
 
 namespace tidybook {
 
-// Lists the kept backups of the bookmarks file (when, how large, how many bookmarks) and lets
-// the user choose one to put back. The choosing is all it does: the caller restores.
+// Lists the kept backups of the bookmarks file (when, which operation replaced the file it holds,
+// how large, how many bookmarks) and lets the user choose one to put back. The choosing is all it
+// does: the caller restores.
 class RestoreBackupDialog final : public QDialog
 {
     Q_OBJECT
@@ -27,5 +28,9 @@ private:
     QTableWidget *m_table;
     QPushButton *m_restore;
 };
+
+// The name of the operation that made a backup, as the user knows it ("Sort", "Duplicates",
+// "Restore", "Undo"); "unknown" for backups of earlier versions.
+QString backupOperationName(const QString &operation);
 
 } // namespace tidybook

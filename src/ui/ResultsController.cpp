@@ -7,11 +7,14 @@
 #include "platform/Strings.h"
 #include "prefs/PrefsController.h"
 #include "prefs/Settings.h"
+#include "sort/SortChanges.h"
 #include "ui/AppCommands.h"
 
 #include "ui_ResultsWindow.h"
 
+#include <QDir>
 #include <QLayout>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
@@ -54,7 +57,14 @@ void ResultsController::awakeFromNib()
     connect(m_ui->buttonAnalyze, &QPushButton::clicked, this, &ResultsController::analyze);
     connect(m_ui->buttonFixDupes, &QPushButton::clicked, this, &ResultsController::fixDupes);
     connect(m_ui->buttonQuit, &QPushButton::clicked, this, &ResultsController::quit);
+    connect(m_ui->buttonOpenFile, &QPushButton::clicked, this, &ResultsController::openBookmarksFile);
+    connect(m_ui->buttonPreview, &QPushButton::clicked, this, &ResultsController::previewSort);
+    connect(m_ui->buttonShowChanges, &QPushButton::clicked, this, &ResultsController::showChanges);
     m_ui->buttonQuit->setText(L("Quit"));
+    m_ui->buttonOpenFile->setText(L("Open Bookmarks File…"));
+    m_ui->buttonPreview->setText(L("Preview Sort…"));
+    m_ui->buttonShowChanges->setText(L("Show Changes"));
+    m_ui->textBookmarksFile->setForegroundRole(QPalette::PlaceholderText);
     setActionsNotModified();
 }
 
@@ -90,6 +100,12 @@ QString ResultsController::easyTalkDateTimeOf(int secsSince2001)
 QString ResultsController::composeReport()
 {
     AppCommands *app = appCommands();
+    const QLocale locale;
+    // A file that cannot be worked on is all there is to tell; it is never described as sorted.
+    const QString problem = app ? app->bookmarksFileProblem() : QString();
+    if (!problem.isEmpty())
+        return L("Tidybook cannot work on this bookmarks file:") + QStringLiteral("\n\n") + problem + QStringLiteral("\n\n")
+               + L("Open another bookmarks file, or quit. Sort tries this one again.");
     int prior = 0;
     if (prefsController)
         prefsController->getIntegerPref(prior, keyBookmarksPriorSecsSince2001);
@@ -97,6 +113,11 @@ QString ResultsController::composeReport()
     QString text;
     if (m_wereJustSorted) {
         text += L("Tidybook has just sorted your Safari bookmarks.\n");
+        if (const SortChanges *changes = app ? app->lastSortChanges() : nullptr) {
+            text += changes->isEmpty() ? L("Nothing had to move.\n")
+                                       : L("Lists whose order changed: %1. Items moved: %2.\n")
+                                             .arg(locale.toString(changes->listsChanged()), locale.toString(changes->itemsMoved()));
+        }
         if (prefsController)
             prefsController->sorted();
     } else if (app && app->bookmarksAreSorted()) {
@@ -117,11 +138,21 @@ QString ResultsController::composeReport()
     }
     if (dupes && dupes->bookmarksAreAnalyzed()) {
         const std::int64_t pairs = dupes->nDupedBookmarkPairs(); // more than an int holds for many copies
-        text += L("\nYou have") + u' ' + QString::number(dupes->nBookmarks()) + u' ' + L("bookmarks.") + L("\n\nYou have")
-                + u' ' + QString::number(pairs) + u' ';
+        text += L("\nYou have") + u' ' + locale.toString(dupes->nBookmarks()) + u' ' + L("bookmarks.") + L("\n\nYou have")
+                + u' ' + locale.toString(qint64(pairs)) + u' ';
         text += pairs > 1 ? L("pairs of duplicate bookmarks.") : L("pair of duplicate bookmarks.");
     }
     return text;
+}
+
+QString ResultsController::bookmarksFileForDisplay()
+{
+    AppCommands *app = appCommands();
+    QString path = app ? app->bookmarksFilePath() : QString();
+    const QString home = QDir::homePath();
+    if (path.startsWith(home + u'/'))
+        path = u'~' + path.mid(home.size());
+    return L("Bookmarks file:") + u' ' + QDir::toNativeSeparators(path);
 }
 
 void ResultsController::showResults()
@@ -137,6 +168,8 @@ void ResultsController::showResults()
     const QString text = composeReport();
     m_ui->textTop->setText(text);
     m_ui->textVersion->setText(gCFBundleShortVersionString);
+    m_ui->textBookmarksFile->setText(bookmarksFileForDisplay());
+    m_ui->textBookmarksFile->setToolTip(appCommands() ? appCommands()->bookmarksFilePath() : QString());
     if (runningHeadless()) {
         // Nobody can see a window: say it on standard output and end the run.
         std::fprintf(stdout, "%s\n%s\n", qPrintable(text), qPrintable(gCFBundleShortVersionString));
@@ -151,15 +184,24 @@ void ResultsController::showResults()
     setActionsNotModified();
     m_wereJustSorted = false;
     GVLog(5, "Showing results: %@", text);
+    Q_EMIT resultsShown();
 }
 
 void ResultsController::updateGrayouts()
 {
     window();
+    AppCommands *app = appCommands();
+    const bool usable = !app || app->bookmarksFileProblem().isEmpty();
     const bool analyzed = dupes && dupes->bookmarksAreAnalyzed();
-    m_ui->buttonFixDupes->setEnabled(analyzed && dupes->nDupedBookmarkPairs() > 0);
-    m_ui->buttonAnalyze->setEnabled(!analyzed);
+    m_ui->buttonFixDupes->setEnabled(usable && analyzed && dupes->nDupedBookmarkPairs() > 0);
+    m_ui->buttonAnalyze->setEnabled(usable && !analyzed);
+    m_ui->buttonPreview->setEnabled(usable);
     m_ui->buttonSort->setEnabled(true);
+    const SortChanges *changes = app ? app->lastSortChanges() : nullptr;
+    m_ui->buttonShowChanges->setVisible(usable && changes && !changes->isEmpty());
+    // Without a file to work on, choosing one is what Return does.
+    m_ui->buttonOpenFile->setDefault(!usable);
+    m_ui->buttonSort->setDefault(usable);
 }
 
 void ResultsController::setActionsNotModified()
@@ -205,6 +247,24 @@ void ResultsController::fixDupes()
     close();
     if (AppCommands *app = appCommands())
         app->fixDupes();
+}
+
+void ResultsController::openBookmarksFile()
+{
+    if (AppCommands *app = appCommands())
+        app->openBookmarksFile();
+}
+
+void ResultsController::previewSort()
+{
+    if (AppCommands *app = appCommands())
+        app->previewSort();
+}
+
+void ResultsController::showChanges()
+{
+    if (AppCommands *app = appCommands())
+        app->showChanges();
 }
 
 void ResultsController::quit()

@@ -34,6 +34,8 @@ public:
     void setNotifyWhenPrinted(bool notify) { m_notifyWhenPrinted = notify; }
     // The report as showResults composes it (also printed when running without a display).
     QString composeReport();
+    // "Bookmarks file: ~/Library/Safari/Bookmarks.plist"
+    static QString bookmarksFileForDisplay();
     // A date in words: "today at 09:30", "yesterday at 23:59", "12 days ago at 08:00".
     static QString easyTalkDateTimeOf(int secsSince2001);
 
@@ -47,9 +49,16 @@ public:
     void analyze();
     void fixDupes();
     void quit();
+    void openBookmarksFile();
+    void previewSort();
+    void showChanges();
 
     // The menu bar lives in this window where menus belong to windows (Linux).
     void setMenuBar(QMenuBar *menuBar);
+
+Q_SIGNALS:
+    // After every showing (and after a quiet run's report): the state the report tells changed.
+    void resultsShown();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;

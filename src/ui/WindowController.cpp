@@ -4,11 +4,14 @@
 #include "ui/AppCommands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace tidybook {
 
@@ -55,9 +58,58 @@ void WindowController::showWindow()
     QWidget *w = window();
     if (runningHeadless())
         return;
+    const bool appearing = !w->isVisible();
+    if (appearing)
+        placeAsBefore();
     w->show();
+    if (appearing) {
+        // The layout may have made the window larger than the frame it was given.
+        const QRect area = w->geometry();
+        const QRect onScreen = clampedToScreen(area, m_frameMargins, availableGeometryFor(area));
+        if (onScreen != area)
+            w->setGeometry(onScreen);
+    }
     w->raise();
     w->activateWindow();
+}
+
+void WindowController::placeAsBefore()
+{
+    // The window's area, not its frame: where the window system adds the frame after mapping,
+    // placing a frame position would creep by the title bar's height with every showing.
+    if (!m_areaAtClose.isValid()) {
+        // Never shown and nothing remembered: the middle of the screen.
+        if (!m_window->testAttribute(Qt::WA_Moved)) {
+            if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+                QRect area(QPoint(), m_window->size().expandedTo(m_window->minimumSizeHint()));
+                area.moveCenter(screen->availableGeometry().center());
+                m_window->move(area.topLeft());
+            }
+        }
+        return;
+    }
+    m_window->setGeometry(clampedToScreen(m_areaAtClose, m_frameMargins, availableGeometryFor(m_areaAtClose)));
+}
+
+QRect WindowController::availableGeometryFor(const QRect &area)
+{
+    const QScreen *screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect WindowController::clampedToScreen(const QRect &area, const QMargins &frame, const QRect &available)
+{
+    if (!available.isValid())
+        return area;
+    const QRect inside = available.marginsRemoved(frame);
+    QRect result = area;
+    result.setWidth(std::min(area.width(), inside.width()));
+    result.setHeight(std::min(area.height(), inside.height()));
+    result.moveLeft(std::clamp(result.left(), inside.left(), inside.right() - result.width() + 1));
+    result.moveTop(std::clamp(result.top(), inside.top(), inside.bottom() - result.height() + 1));
+    return result;
 }
 
 void WindowController::close()
@@ -74,8 +126,11 @@ void WindowController::setFrameAutosaveName(const QString &name)
     m_autosaveName = name;
     QWidget *w = window();
     const QByteArray geometry = QSettings().value(QStringLiteral("frames/") + name).toByteArray();
-    if (!geometry.isEmpty())
-        w->restoreGeometry(geometry);
+    if (!geometry.isEmpty() && w->restoreGeometry(geometry)) {
+        // A frame saved on a larger screen, or one that is gone, comes back within this one.
+        m_areaAtClose = w->geometry();
+        placeAsBefore();
+    }
 }
 
 void WindowController::saveFrame()
@@ -126,9 +181,16 @@ bool WindowController::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Close:
         if (watched == m_window.get()) {
+            if (m_window->isVisible()) {
+                m_areaAtClose = m_window->geometry();
+                const QRect frame = m_window->frameGeometry();
+                m_frameMargins = QMargins(m_areaAtClose.left() - frame.left(), m_areaAtClose.top() - frame.top(),
+                                          frame.right() - m_areaAtClose.right(), frame.bottom() - m_areaAtClose.bottom());
+            }
             saveFrame();
             if (!m_closingFromCode)
                 windowWillClose();
+            windowClosed();
         }
         break;
     default:

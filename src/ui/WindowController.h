@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
+#include <QRect>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,7 +34,11 @@ public:
     void close();
 
     // The frame is restored from the preferences under this name and saved whenever it changes.
+    // A restored frame is kept within the available screen.
     void setFrameAutosaveName(const QString &name);
+    // The rectangle that holds a window's area (frame margins added around it) inside the
+    // available area of a screen: moved in, and made smaller where it is larger.
+    static QRect clampedToScreen(const QRect &area, const QMargins &frame, const QRect &available);
     void setBackgroundColor(const QColor &color);
 
     // The background colour of the results, preferences, duplicates and progress windows.
@@ -53,16 +59,25 @@ protected:
     virtual void awakeFromNib() {}
     // When the user closes the window with its close box.
     virtual void windowWillClose() {}
+    // Whenever the window closes, by the user or by the program (after windowWillClose).
+    virtual void windowClosed() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void saveFrame();
+    // Puts the window where it was when it last closed (within the screen).
+    void placeAsBefore();
+    // The screen area a window at area may use.
+    static QRect availableGeometryFor(const QRect &area);
 
     QString m_layoutName;
     QString m_autosaveName;
     std::unique_ptr<QWidget> m_window;
     bool m_commandKeyDown = false;
+    // Where the window's area was when it last closed, and its frame's margins then.
+    QRect m_areaAtClose;
+    QMargins m_frameMargins;
     bool m_closingFromCode = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/Help.h"
 #include "platform/Strings.h"
 #include "ui/DupesController.h"
+#include "ui/HelpController.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -346,11 +347,6 @@ TEST_F(DuplicatesWindow, CommandKeySwitchesEveryTitleAtOnce)
 TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
 {
     openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kU)})}));
-    QList<QUrl> opened;
-    setUrlOpener([&opened](const QUrl &url) {
-        opened << url;
-        return true;
-    });
     struct Key
     {
         Qt::Key key;
@@ -379,8 +375,7 @@ TEST_F(DuplicatesWindow, KeysTheTitlesNameClickTheirButtons)
         QTest::keyClick(window, k.key, k.modifiers);
         EXPECT_EQ(clicked.count(), 1) << k.button;
     }
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.constFirst().toString().endsWith(QStringLiteral("/FixingDuplicates.html"))) << opened.constFirst().toString().toStdString();
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("FixingDuplicates.html"));
     const QString startOver = localizedString("Start Over?");
     EXPECT_EQ(m_alerts.titles(),
               (QStringList{startOver, startOver, startOver, localizedString("Warning"), localizedString("Warning")}));
@@ -448,8 +443,9 @@ TEST_F(DuplicatesWindow, DeclinedWriteReadsTheBrowsersFileAndShowsItsResults)
     EXPECT_EQ(dupes->nDupedBookmarkPairs(), 1);
 }
 
-// The browser leaves a broken file: the save ends with no window. Once the file is whole again,
-// a second save (the decisions still listed, the tree already changed) reads it and goes on.
+// The browser leaves a broken file: the save ends in the results window, which tells why. Once
+// the file is whole again, a second save (the decisions still listed, the tree already changed)
+// reads it and goes on.
 TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
 {
     openOn(bookmarksFile({folder("BookmarksBar", {leaf("A", kU), leaf("B", kU), leaf("C", kV), leaf("D", kV)})}));
@@ -462,7 +458,7 @@ TEST_F(DuplicatesWindow, SaveThatCannotReadTheFileBackEndsAndASecondSaveGoesOn)
     click("buttonSave");
     EXPECT_EQ(m_alerts.titles(), (QStringList{localizedString("Bookmarks File Conflict!"), localizedString("Big Problem!")}));
     EXPECT_FALSE(dupesController->isVisible());
-    EXPECT_FALSE(resultsVisible());
+    EXPECT_TRUE(resultsVisible());
     // The decisions were carried out on the tree in memory. That tree stays alive until the
     // application next analyses (the file store keeps replaced trees until then).
     const XmlTree *decided = dupes->root().tree();

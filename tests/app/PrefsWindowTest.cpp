@@ -5,6 +5,7 @@
 #include "platform/Help.h"
 #include "platform/Strings.h"
 #include "prefs/IgnoredPrefixesTable.h"
+#include "ui/HelpController.h"
 #include "ui/PrefsWindowController.h"
 #include "ui/WBStepper.h"
 #include "ui/WBTimeControl.h"
@@ -216,15 +217,46 @@ TEST_F(PrefsWindow, SortingByAddressOrDomainPutsFoldersFirstAndIgnoresNoWords)
         EXPECT_FALSE(outlet<QLabel>("textWithinEachFolderSortMixedOrSep")->isEnabled());
         EXPECT_FALSE(checkbox("ignorePrefixesCheckbox")->isChecked());
         EXPECT_FALSE(checkbox("ignorePrefixesCheckbox")->isEnabled());
-        // The rows were rebuilt from the list: the edit is gone. The table stays usable.
-        EXPECT_EQ(phrases().first(), QStringLiteral("The+"));
+        // The table's edit is the user's: no other control undoes it. The table stays usable.
+        EXPECT_EQ(phrases().first(), QStringLiteral("Die+"));
         EXPECT_TRUE(table()->isEnabled());
     }
-    // Back to titles: the choices are the user's again, as the rules left them.
+    // Back to titles: the choices are the user's again, as they were before the rule forced them.
     choose("sortByRadioButtons", kSortByTitle);
     EXPECT_TRUE(allEnabled(group("subfoldersAtTopRadioButtons"), true));
+    EXPECT_EQ(group("subfoldersAtTopRadioButtons")->checkedId(), 0);
+    EXPECT_FALSE(gPutFoldersAtTop);
     EXPECT_TRUE(checkbox("ignorePrefixesCheckbox")->isEnabled());
-    EXPECT_FALSE(checkbox("ignorePrefixesCheckbox")->isChecked());
+    EXPECT_TRUE(checkbox("ignorePrefixesCheckbox")->isChecked());
+    EXPECT_TRUE(gFilterIgnoredPrefixes);
+}
+
+// The steps: add, rename and delete phrases, then click another control; the table
+// keeps every edit, and Save stores them.
+TEST_F(PrefsWindow, PhraseEditsSurviveEveryOtherControlAndAreSaved)
+{
+    ASSERT_EQ(phrases(), (QStringList{QStringLiteral("The+"), QStringLiteral("A+"), QStringLiteral("An+")}));
+    outlet("buttonAddNew")->click();
+    typePhrase(3, QStringLiteral("Le"));
+    typePhrase(1, QStringLiteral("Das"));
+    table()->selectRow(2);
+    outlet("buttonDeleteSelected")->click();
+    const QStringList edited{QStringLiteral("The+"), QStringLiteral("Das+"), QStringLiteral("Le+")};
+    ASSERT_EQ(phrases(), edited);
+    const std::function<void()> others[] = {
+        [this] { choose("sortByRadioButtons", kSortByURL); },
+        [this] { choose("sortByRadioButtons", kSortByTitle); },
+        [this] { choose("sortEverythingRadioButtons", 0); },
+        [this] { checkbox("autoSortCheckbox")->click(); },
+        [this] { checkbox("ignorePrefixesCheckbox")->click(); },
+    };
+    for (const auto &click : others) {
+        click();
+        EXPECT_EQ(phrases(), edited);
+    }
+    outlet("buttonSave")->click();
+    EXPECT_EQ(stored(m_prefs->keyIgnoredPrefixes).toStringList(),
+              (QStringList{QStringLiteral("The "), QStringLiteral("Das "), QStringLiteral("Le ")}));
 }
 
 TEST_F(PrefsWindow, NumbersAndLettersAreChosenBesideTheSortCriterionWithTheirHelpAndSaved)
@@ -304,11 +336,12 @@ TEST_F(PrefsWindow, SortingEverythingSetsAndLocksEveryCollectionChoice)
     EXPECT_FALSE(outlet<QLabel>("textDownInsideMyCollections")->isEnabled());
     EXPECT_TRUE(allEnabled(group("sortEverythingRadioButtons"), true));
 
+    // Back to the choices per collection: the user's own choices come back.
     choose("sortEverythingRadioButtons", 0);
     for (const char *name : collections)
-        EXPECT_TRUE(checkbox(name)->isEnabled() && checkbox(name)->isChecked()) << name;
-    EXPECT_TRUE(allEnabled(group("sortBarAllRadioButtons"), true));
-    EXPECT_FALSE(outlet<QSpinBox>("barMinField")->isEnabled()); // all levels
+        EXPECT_TRUE(checkbox(name)->isEnabled() && !checkbox(name)->isChecked()) << name;
+    EXPECT_FALSE(gSortCollectionsTop || gSortBookmarksBar || gSortBookmarksMenu || gSortBookmarksOthers);
+    EXPECT_TRUE(allEnabled(group("sortBarAllRadioButtons"), false)); // the bar is not sorted
 }
 
 // Unchecking a collection locks its level choice at once; the choice itself changes only when
@@ -379,10 +412,10 @@ TEST_F(PrefsWindow, LevelFieldsTakeTheTypedNumberAndMirrorIt)
     EXPECT_EQ(mirror->text(), QStringLiteral("1"));
 }
 
-// Cancel, the close box and Escape close the window: the changes hold for this run, nothing is
-// stored, and a relaunch reads what was stored. Where applications live in their windows, the
-// results window comes back, rather than nothing at all.
-TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
+// Cancel, the close box and Escape close the window and put every setting back as it was when
+// the window opened (also in memory: the next sort uses them); nothing is stored. Where
+// applications live in their windows, the results window comes back, rather than nothing at all.
+TEST_F(PrefsWindow, ClosingWithoutSavePutsEverySettingBack)
 {
     const std::function<void()> ways[] = {
         [this] { outlet("buttonCancel")->click(); },
@@ -392,8 +425,10 @@ TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
     const std::optional<QByteArray> crontab = test::userCrontab();
     for (const auto &close : ways) {
         open();
+        const PrefsController::SettingsSnapshot before = m_prefs->snapshotSettings();
         choose("sortByRadioButtons", kSortByURL);
         checkbox("autoSortCheckbox")->click();
+        outlet("buttonAddNew")->click();
         ASSERT_TRUE(gAutoSort);
         close();
         QCoreApplication::processEvents();
@@ -403,7 +438,13 @@ TEST_F(PrefsWindow, ClosingWithoutSaveKeepsTheChangesForThisRunOnly)
 #else
         EXPECT_TRUE(resultsVisible());
 #endif
-        EXPECT_EQ(gSortBy, kSortByURL);
+        EXPECT_EQ(gSortBy, kSortByTitle);
+        EXPECT_FALSE(gAutoSort);
+        EXPECT_EQ(m_prefs->snapshotSettings().values, before.values); // the added phrase too
+        open(); // and the window shows them
+        EXPECT_EQ(group("sortByRadioButtons")->checkedId(), kSortByTitle);
+        EXPECT_FALSE(checkbox("autoSortCheckbox")->isChecked());
+        QTest::keyClick(window(), Qt::Key_Escape);
         EXPECT_EQ(stored(m_prefs->keySortBy).toInt(), kSortByTitle);
         EXPECT_EQ(test::userCrontab(), crontab);
         EXPECT_FALSE(m_prefs->prefsChangedAfterLastSort());
@@ -575,10 +616,11 @@ TEST_F(PrefsWindow, HelpButtonsOpenTheirPages)
                                                              {"buttonHelpHow", "PrefsHow.html"},
                                                              {"buttonHelpWhen", "PrefsWhen.html"}};
     for (const auto &[button, page] : buttons) {
-        m_opened.clear();
         outlet(button)->click();
-        EXPECT_EQ(m_opened, QStringList{QString::fromLatin1(page)}) << button;
+        EXPECT_TRUE(helpController->isVisible());
+        EXPECT_EQ(helpController->currentPage(), QString::fromLatin1(page)) << button;
     }
+    EXPECT_TRUE(m_opened.isEmpty()); // no browser needed
 }
 
 TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
@@ -610,7 +652,8 @@ TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
     keys(Qt::Key_Delete);
     EXPECT_EQ(phrases(), (QStringList{QStringLiteral("A+"), QStringLiteral("An+")}));
     keys(Qt::Key_L); // the help of the part in view
-    EXPECT_EQ(m_opened, QStringList{QStringLiteral("PrefsHow.html")});
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("PrefsHow.html"));
+    QApplication::setActiveWindow(window());
 
     // Elsewhere in the window, a row out of sight is not deleted.
     outlet<QTabWidget>("sections")->setCurrentIndex(0);
@@ -618,7 +661,18 @@ TEST_F(PrefsWindow, CommandKeyShowsTheShortcutsWhichAct)
     keys(Qt::Key_Delete);
     EXPECT_EQ(phrases().size(), 2);
     keys(Qt::Key_L);
-    EXPECT_EQ(m_opened.last(), QStringLiteral("PrefsWhat.html"));
+    EXPECT_EQ(helpController->currentPage(), QStringLiteral("PrefsWhat.html"));
+}
+
+// A taller window gives the phrase table the height it gains.
+TEST_F(PrefsWindow, ThePhraseTableUsesTheHeightItHas)
+{
+    outlet<QTabWidget>("sections")->setCurrentWidget(outlet<QWidget>("howTab"));
+    QCoreApplication::processEvents();
+    const int before = table()->height();
+    window()->resize(window()->width(), window()->height() + 200);
+    QCoreApplication::processEvents();
+    EXPECT_GE(table()->height(), before + 190) << before << " -> " << table()->height();
 }
 
 // Similar addresses: the check box, and the parameters to ignore, which matter only with it.

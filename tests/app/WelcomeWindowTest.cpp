@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "platform/Help.h"
+#include "ui/HelpController.h"
 #include "ui/PrefsWindowController.h"
 #include "ui/WelcomeController.h"
 
@@ -92,15 +93,17 @@ TEST_F(WelcomeWindow, EveryWayOnOpensThePreferencesAndReadNowTheHelpFirst)
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
         m_opened.clear();
+        helpController->close();
         prefsWindowController->close();
         welcomeController->showWindow();
         QApplication::setActiveWindow(welcomeController->window());
         way.take();
         EXPECT_FALSE(welcomeController->isVisible());
         EXPECT_TRUE(prefsWindowController->isVisible());
-        ASSERT_EQ(m_opened.size(), way.help ? 1 : 0);
+        EXPECT_EQ(helpController->isVisible(), way.help);
         if (way.help) {
-            EXPECT_TRUE(m_opened.constFirst().toString().endsWith(QStringLiteral("/index.html")));
+            EXPECT_EQ(helpController->currentPage(), QStringLiteral("index.html"));
         }
+        EXPECT_TRUE(m_opened.isEmpty()); // the help needs no browser
     }
 }

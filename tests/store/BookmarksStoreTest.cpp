@@ -160,15 +160,31 @@ TEST_F(BookmarksStoreTest, UnreadableFileOffersRetryAndCancel)
     EXPECT_EQ(m_store.readCount(), 3);
 }
 
-TEST_F(BookmarksStoreTest, MissingFileTellsAboutTheDateThenTheParse)
+// A missing file is told once, by the read, naming the file and why; asking for its time or
+// whether it is sorted asks nothing, and a file that is not there is never sorted.
+TEST_F(BookmarksStoreTest, MissingFileIsToldOnceByTheReadNamingThePath)
 {
+    m_store.updateSortTimeToMatchLastWrite();
     QFile::remove(gBookmarksFilePath);
-    test::ScriptedAlerts alerts({1, 1, 1});
+    test::ScriptedAlerts alerts({1}); // Cancel
     EXPECT_EQ(m_store.bookmarksOnDiskSecsSince2001(), 0);
+    EXPECT_FALSE(m_store.bookmarksAreSorted());
+    EXPECT_TRUE(m_store.bookmarksFileProblem().contains(gBookmarksFilePath));
     EXPECT_FALSE(m_store.readBookmarksFileToTree());
-    EXPECT_EQ(alerts.titles(),
-              (QStringList{QStringLiteral("Big Problem!"), QStringLiteral("Big Problem!"), QStringLiteral("Big Problem!")}));
-    EXPECT_TRUE(alerts.asked().at(0).message.contains(QStringLiteral("modification date")));
+    ASSERT_EQ(alerts.titles(), QStringList{QStringLiteral("Big Problem!")});
+    EXPECT_TRUE(alerts.asked().at(0).message.contains(gBookmarksFilePath));
+    EXPECT_TRUE(alerts.asked().at(0).message.contains(QStringLiteral("No such file")));
+}
+
+// A damaged file stays the problem until it changes.
+TEST_F(BookmarksStoreTest, ADamagedFileIsTheProblemUntilItChanges)
+{
+    test::writeFile(gBookmarksFilePath, "<plist><dict>");
+    test::ScriptedAlerts alerts({1});
+    EXPECT_FALSE(m_store.refreshBookmarksTree());
+    EXPECT_FALSE(m_store.bookmarksFileProblem().isEmpty());
+    test::writeFile(gBookmarksFilePath, kFile);
+    EXPECT_TRUE(m_store.bookmarksFileProblem().isEmpty());
 }
 
 TEST_F(BookmarksStoreTest, FailedWriteIsReportedAndTheTreeIsReadAgain)

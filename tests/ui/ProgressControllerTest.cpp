@@ -27,6 +27,25 @@ protected:
     std::unique_ptr<QWidget> loadWindow() override { return std::make_unique<QWidget>(); }
 };
 
+// Counts the events of one type that a widget receives while it lives.
+class EventCounter final : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int *count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        *m_count += event->type() == m_type;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int *m_count;
+};
+
 } // namespace
 
 TEST(ProgressController, StaysHiddenBelowVerbositySixButClosesTheOtherWindows)
@@ -45,9 +64,37 @@ TEST(ProgressController, StaysHiddenBelowVerbositySixButClosesTheOtherWindows)
     EXPECT_TRUE(progress.isVisible());
     EXPECT_EQ(progress.progressText()->text(), QStringLiteral("Sorting bookmarks..."));
     progress.stop();
+    QCoreApplication::processEvents(); // the command is over
     EXPECT_FALSE(progress.isVisible());
     EXPECT_TRUE(progress.progressText()->text().isEmpty());
     gVerbosity = 8;
+}
+
+// The phases of one command (read, sort, write, analyse) share one window that neither closes
+// nor moves between them; without a count, each increment still moves the bar on.
+TEST(ProgressController, PhasesOfOneCommandShareOneSteadyWindow)
+{
+    ProgressController progress;
+    int hides = 0;
+    EventCounter counter(progress.window(), QEvent::Hide, &hides);
+    progress.startAndShowLocalizedString(QStringLiteral("reading..."));
+    const QRect where = progress.window()->geometry();
+    progress.stop();
+    progress.startAndShowLocalizedString(QStringLiteral("eliminating redundant dispositions..."));
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_EQ(progress.window()->geometry(), where);
+    QProgressBar *bar = progress.progressBar();
+    QList<int> values;
+    for (int i = 0; i < 3; ++i) {
+        progress.increment();
+        values << bar->value();
+    }
+    EXPECT_EQ(values, (QList<int>{1, 2, 3})) << "the bar moves without a count";
+    progress.stop();
+    EXPECT_EQ(hides, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(progress.isVisible());
+    EXPECT_EQ(hides, 1);
 }
 
 TEST(ProgressController, QuantaAndLimits)
