@@ -4,7 +4,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 PACKAGES   := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config qt6-base-dev qt6-tools-dev qt6-tools-dev-tools \
               qt6-l10n-tools libplist-dev libplist-utils libgtest-dev libgmock-dev libbenchmark-dev \
-              cron xvfb xauth imagemagick hyperfine time
+              cron xvfb xauth xdotool imagemagick hyperfine time
 SUDO       := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps configure build run test test-sanitize fuzz bench install clean

@@ -17,6 +17,9 @@ Dupes *dupes = nullptr;
 
 namespace {
 
+// How many steps of a loop without a count pass between two signs of life to the progress window.
+constexpr std::uint32_t kPulseEvery = 16384;
+
 const QString kEndOfPairsKey = QStringLiteral(
     "That was the last duplicate pair.  Click \"Save\" to execute the dispositions you have made, if any.");
 const QString kAllowedMark = QStringLiteral("(+)");
@@ -203,7 +206,9 @@ void Dupes::updateBookmarksFlattened(const std::vector<XmlNode> &lineage)
     };
     XmlNode node = deepestFirst(top);
     bool hasChildren = false; // a node reached from below has children; one reached sideways may not
-    for (;;) {
+    for (std::uint32_t visited = 1;; ++visited) {
+        if (visited % kPulseEvery == 0)
+            progress().pulse();
         // Only an "array" with children appends anything.
         if (hasChildren && node.string() == "array")
             appendChildrenToBookmarksArray(node);
@@ -381,7 +386,9 @@ void Dupes::updateDupedBookmarkPairs()
             similar.emplace(gDupesIgnoredParameters);
         QHash<QString, std::uint32_t> addresses;
         addresses.reserve(static_cast<qsizetype>(n));
+        // Reading and hashing the addresses is most of the work: the bar follows it.
         for (std::size_t i = 0; i < n; ++i) {
+            ticker.passTo(static_cast<std::int64_t>(i) + 1);
             QString key = comparableForm(m_bookmarksFlattened[i].url);
             if (similar)
                 key = similar->form(key);
@@ -400,6 +407,8 @@ void Dupes::updateDupedBookmarkPairs()
     std::vector<std::uint32_t> candidateOf(n, kNone);
     std::vector<std::uint32_t> candidateSize;
     for (std::size_t i = 0; i < n; ++i) {
+        if ((i + 1) % kPulseEvery == 0)
+            progress().pulse();
         if (copiesOfAddress[addressOf[i]] < 2)
             continue;
         const XmlNode node = m_bookmarksFlattened[i].node;
@@ -448,7 +457,6 @@ void Dupes::updateDupedBookmarkPairs()
     m_firsts.clear();
     m_firstPairIndex.assign(1, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        ticker.passTo(static_cast<std::int64_t>(i) + 1);
         const std::uint32_t g = m_groupOf[i];
         if (g == kNone)
             continue;

@@ -17,6 +17,9 @@ public:
     virtual void increment() = 0;
     virtual void incrementAndAdjustLimitTo(int m) = 0;
     virtual void stop() = 0;
+    // Work without a count goes on (called every few thousand steps of a long loop): a window may
+    // show it moving. Nothing else follows from it; with no count the bar has nothing to fill.
+    virtual void pulse() {}
 };
 
 // The reporter in use: the one attached, or a silent one.

@@ -131,6 +131,12 @@ void ProgressController::increment()
         redraw();
 }
 
+void ProgressController::pulse()
+{
+    if (!m_determinate && millisecondsNow() - m_lastPaint >= kPaintIntervalMs)
+        increment();
+}
+
 void ProgressController::incrementAndAdjustLimitTo(int m)
 {
     window();

@@ -39,6 +39,7 @@ public:
     void increment() override;
     void incrementAndAdjustLimitTo(int m) override;
     void stop() override;
+    void pulse() override;
     // Whether a stop is waiting for the command to end before it closes the window.
     bool closing() const { return m_closePending; }
 

@@ -1,5 +1,6 @@
 #include "dupes/Dupes.h"
 #include "dupes/FormatBookmark.h"
+#include "generator/BookmarkGenerator.h"
 #include "platform/Strings.h"
 #include "prefs/Settings.h"
 
@@ -191,6 +192,35 @@ TEST_F(DupesAnalysis, ReportsProgressPerHundredthOfTheBookmarks)
     analyze(bookmarksFile({folder("BookmarksBar", {})}));
     EXPECT_EQ(recorder.take(), QStringList({"start flattening and counting...", "stop", "start analyzing for duplicates...",
                                             "limit 0", "stop"}));
+}
+
+// Counts the signs of life that each phase of a long operation gives.
+class PulseCounter final : public ProgressReporter
+{
+public:
+    PulseCounter() { attachProgress(this); }
+    ~PulseCounter() override { attachProgress(nullptr); }
+    void startAndShowLocalizedString(const QString &key) override { m_phase = key; }
+    int calcQuantaSetDeterminateWithLimit(int n) override { return progressQuanta(n); }
+    void increment() override {}
+    void incrementAndAdjustLimitTo(int) override {}
+    void stop() override {}
+    void pulse() override { ++m_pulses[m_phase]; }
+    int pulses(const QString &phase) const { return m_pulses.value(phase); }
+
+private:
+    QString m_phase;
+    QHash<QString, int> m_pulses;
+};
+
+TEST_F(DupesAnalysis, FlatteningALargeTreeKeepsTheProgressWindowMoving)
+{
+    PulseCounter counter;
+    bench::GeneratorOptions options;
+    options.bookmarks = 20000;
+    options.duplicateFraction = 0.2;
+    analyze(bench::generateBookmarksXml(options));
+    EXPECT_GT(counter.pulses(QStringLiteral("flattening and counting...")), 5);
 }
 
 TEST(FormatBookmark, DrawsThePathOutermostNameFirst)

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -95,6 +96,24 @@ TEST(ProgressController, PhasesOfOneCommandShareOneSteadyWindow)
     QCoreApplication::processEvents();
     EXPECT_FALSE(progress.isVisible());
     EXPECT_EQ(hides, 1);
+}
+
+// A long loop without a count pulses: the busy bar moves on (painting at most every 40 ms);
+// a bar with a count moves only with its count.
+TEST(ProgressController, PulsesMoveOnlyABusyBar)
+{
+    ProgressController progress;
+    progress.startAndShowLocalizedString(QStringLiteral("flattening and counting..."));
+    QProgressBar *bar = progress.progressBar();
+    const int busy = bar->value();
+    QThread::msleep(50);
+    progress.pulse();
+    EXPECT_NE(bar->value(), busy);
+    progress.calcQuantaSetDeterminateWithLimit(1000);
+    QThread::msleep(50);
+    progress.pulse();
+    EXPECT_EQ(bar->value(), 0);
+    progress.stop();
 }
 
 TEST(ProgressController, QuantaAndLimits)
