@@ -6,6 +6,7 @@
 // analyse again and show the results.
 //
 //   build/bench/bench_ui [--benchmark_filter=...]
+#include "PrivateHome.h"
 #include "dupes/Dupes.h"
 #include "generator/BookmarkGenerator.h"
 #include "platform/Alerts.h"
@@ -18,6 +19,8 @@
 #include "ui/DupesController.h"
 #include "ui/ProgressController.h"
 #include "ui/ResultsController.h"
+
+#include "PrivateHome.h"
 
 #include <QApplication>
 #include <QDir>
@@ -259,22 +262,13 @@ BENCHMARK(BM_OpenWindow)->Args({20000, 0})->Args({100000, 1})->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    // A private home (preferences, window frames, backups) and no display needed.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tidybook-bench-XXXXXX"));
+    const bench::PrivateHome home;
     if (!home.isValid())
         return 1;
-    const QByteArray homePath = QFile::encodeName(home.path());
-    ::setenv("HOME", homePath.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", QByteArray(homePath + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", QByteArray(homePath + "/.local/share").constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", homePath.constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tidybook"));
-
-    QDir().mkpath(home.path() + QStringLiteral("/Library/Safari"));
-    gBookmarksFilePath = home.path() + QStringLiteral("/Library/Safari/Bookmarks.plist");
+    gBookmarksFilePath = home.bookmarksFolder() + QStringLiteral("/Bookmarks.plist");
     gVerbosity = 8;
     gCFBundleShortVersionString = QStringLiteral("Tidybook version 4.0.0");
     Proceed answers;

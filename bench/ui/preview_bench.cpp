@@ -12,6 +12,8 @@
 #include "store/BookmarksStore.h"
 #include "ui/PreviewController.h"
 
+#include "PrivateHome.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -74,20 +76,13 @@ BENCHMARK(BM_PreviewSort)->Arg(100000)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tidybook-bench-XXXXXX"));
+    const bench::PrivateHome home;
     if (!home.isValid())
         return 1;
-    const QByteArray homePath = QFile::encodeName(home.path());
-    ::setenv("HOME", homePath.constData(), 1);
-    ::setenv("XDG_CONFIG_HOME", QByteArray(homePath + "/.config").constData(), 1);
-    ::setenv("XDG_DATA_HOME", QByteArray(homePath + "/.local/share").constData(), 1);
-    ::setenv("XDG_RUNTIME_DIR", homePath.constData(), 1);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tidybook"));
-    QDir().mkpath(home.path() + QStringLiteral("/Library/Safari"));
-    gBookmarksFilePath = home.path() + QStringLiteral("/Library/Safari/Bookmarks.plist");
+    gBookmarksFilePath = home.bookmarksFolder() + QStringLiteral("/Bookmarks.plist");
     gVerbosity = 5; // no progress window
     resetSettingsForTesting();
     gIgnoredPrefixes = {QStringLiteral("The "), QStringLiteral("A "), QStringLiteral("An ")};

@@ -5,8 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-namespace tidybook
-{
+namespace tidybook {
 
 bool showDesktopNotification(const QString &title, const QString &text)
 {

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-namespace tidybook
-{
+namespace tidybook {
 
 // Shows a short message as a desktop notification where the system has a way to (notify-send,
 // when it is installed). Never waits for it and never fails loudly: false when there is no way

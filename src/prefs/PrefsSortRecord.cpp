@@ -11,11 +11,9 @@
 #include <QLocale>
 #include <QSettings>
 
-namespace tidybook
-{
+namespace tidybook {
 
-namespace
-{
+namespace {
 
 // The stamp as stored: modification time in nanoseconds, size and inode. The device is left
 // out: a file system may get another number at the next mount, which is no change of the file.
