@@ -23,11 +23,11 @@ constexpr const char *kTimeFormat = "yyyyMMdd'T'HHmmss";
 
 // The time in a copy's name ("yyyyMMddTHHmmss", or "yyyyMMdd-HHmmss-zzz" in an earlier
 // version's local time), in UTC.
-QDateTime timeFromName(const QString &text, Qt::TimeSpec spec)
+QDateTime timeFromName(const QString &text, Qt::TimeSpec zone)
 {
     const QDate date = QDate::fromString(text.left(8), QStringLiteral("yyyyMMdd"));
     const QTime time = QTime::fromString(text.mid(9, 6), QStringLiteral("HHmmss")).addMSecs(text.mid(16, 3).toInt());
-    return QDateTime(date, time, spec).toUTC();
+    return QDateTime(date, time, zone).toUTC();
 }
 
 QString suffixPart(const QFileInfo &info) { return info.suffix().isEmpty() ? QString() : u'.' + info.suffix(); }
