@@ -103,10 +103,7 @@ DupesController::~DupesController() = default;
 
 std::unique_ptr<QWidget> DupesController::loadWindow()
 {
-    auto widget = std::make_unique<QWidget>();
-    m_ui->setupUi(widget.get());
-    widget->setWindowIcon(applicationIcon());
-    return widget;
+    return windowFromLayout(*m_ui);
 }
 
 void DupesController::awakeFromNib()

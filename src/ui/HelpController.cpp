@@ -51,10 +51,7 @@ HelpController::~HelpController() = default;
 
 std::unique_ptr<QWidget> HelpController::loadWindow()
 {
-    auto widget = std::make_unique<QWidget>();
-    m_ui->setupUi(widget.get());
-    widget->setWindowIcon(applicationIcon());
-    return widget;
+    return windowFromLayout(*m_ui);
 }
 
 void HelpController::awakeFromNib()

@@ -150,10 +150,7 @@ PreviewController::~PreviewController() = default;
 
 std::unique_ptr<QWidget> PreviewController::loadWindow()
 {
-    auto widget = std::make_unique<QWidget>();
-    m_ui->setupUi(widget.get());
-    widget->setWindowIcon(applicationIcon());
-    return widget;
+    return windowFromLayout(*m_ui);
 }
 
 void PreviewController::awakeFromNib()

@@ -16,8 +16,6 @@
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPainterPath>
 
 #include <cstdio>
 
@@ -40,10 +38,7 @@ ResultsController::~ResultsController() = default;
 
 std::unique_ptr<QWidget> ResultsController::loadWindow()
 {
-    auto widget = std::make_unique<QWidget>();
-    m_ui->setupUi(widget.get());
-    widget->setWindowIcon(applicationIcon());
-    return widget;
+    return windowFromLayout(*m_ui);
 }
 
 void ResultsController::awakeFromNib()
@@ -273,41 +268,5 @@ void ResultsController::quit()
         app->quit();
 }
 
-QIcon applicationIcon()
-{
-    static const QIcon icon = [] {
-        QIcon result;
-        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-            QPixmap pixmap(size, size);
-            pixmap.fill(Qt::transparent);
-            QPainter p(&pixmap);
-            p.setRenderHint(QPainter::Antialiasing);
-            const qreal s = size / 64.0;
-            // A violet book with a ribbon and three tidy lines.
-            QPainterPath cover;
-            cover.addRoundedRect(QRectF(10 * s, 6 * s, 44 * s, 52 * s), 6 * s, 6 * s);
-            QLinearGradient gradient(0, 0, 0, size);
-            gradient.setColorAt(0, QColor(0x8e, 0x6c, 0xf0));
-            gradient.setColorAt(1, QColor(0x5b, 0x3c, 0xc4));
-            p.fillPath(cover, gradient);
-            p.fillRect(QRectF(10 * s, 6 * s, 7 * s, 52 * s), QColor(0x4a, 0x2f, 0xa6));
-            p.setPen(QPen(QColor(255, 255, 255, 230), std::max(1.0, 3.2 * s), Qt::SolidLine, Qt::RoundCap));
-            for (int i = 0; i < 3; ++i)
-                p.drawLine(QPointF(24 * s, (20 + 10 * i) * s), QPointF((46 - 6 * i) * s, (20 + 10 * i) * s));
-            QPainterPath ribbon;
-            ribbon.moveTo(42 * s, 6 * s);
-            ribbon.lineTo(50 * s, 6 * s);
-            ribbon.lineTo(50 * s, 22 * s);
-            ribbon.lineTo(46 * s, 18 * s);
-            ribbon.lineTo(42 * s, 22 * s);
-            ribbon.closeSubpath();
-            p.fillPath(ribbon, QColor(0xff, 0xc8, 0x3d));
-            p.end();
-            result.addPixmap(pixmap);
-        }
-        return result;
-    }();
-    return icon;
-}
 
 } // namespace tidybook

@@ -73,7 +73,4 @@ private:
 
 extern ResultsController *resultsController;
 
-// A window icon drawn for the application (also used by the other windows and the About box).
-QIcon applicationIcon();
-
 } // namespace tidybook

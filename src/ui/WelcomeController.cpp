@@ -30,10 +30,7 @@ WelcomeController::~WelcomeController() = default;
 
 std::unique_ptr<QWidget> WelcomeController::loadWindow()
 {
-    auto widget = std::make_unique<QWidget>();
-    m_ui->setupUi(widget.get());
-    widget->setWindowIcon(applicationIcon());
-    return widget;
+    return windowFromLayout(*m_ui);
 }
 
 void WelcomeController::awakeFromNib()

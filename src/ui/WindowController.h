@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QMargins>
 #include <QRect>
 #include <QObject>
@@ -11,6 +12,9 @@
 #include <memory>
 
 namespace tidybook {
+
+// A window icon drawn for the application (every window's, and the About box's).
+QIcon applicationIcon();
 
 // The base of every window's controller: the window is built from its Designer layout on first
 // use, remembers its frame under an autosave name, takes the application's background colour,
@@ -55,6 +59,15 @@ public:
 protected:
     // Builds the window from its layout; subclasses call their generated setupUi here.
     virtual std::unique_ptr<QWidget> loadWindow() = 0;
+    // The usual loadWindow: a plain window built from its Designer layout, with the icon.
+    template<class Layout>
+    static std::unique_ptr<QWidget> windowFromLayout(Layout &layout)
+    {
+        auto widget = std::make_unique<QWidget>();
+        layout.setupUi(widget.get());
+        widget->setWindowIcon(applicationIcon());
+        return widget;
+    }
     // After the layout is loaded: connect the actions, set the first titles.
     virtual void awakeFromNib() {}
     // When the user closes the window with its close box.
