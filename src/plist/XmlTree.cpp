@@ -100,12 +100,14 @@ XmlNode XmlTree::createText(const QString &text)
 void XmlTree::appendChild(XmlNode parent, XmlNode child)
 {
     remove(child);
+    ++m_membershipChanges;
     link(parent.index(), lastChildIndex(parent.index()), child.index());
 }
 
 void XmlTree::insertSiblingAfter(XmlNode existing, XmlNode newNode)
 {
     remove(newNode);
+    ++m_membershipChanges;
     Record &e = m_nodes[existing.index()];
     if (e.parent == kNone)
         return; // A detached node has no siblings to insert among.
@@ -123,6 +125,7 @@ void XmlTree::remove(XmlNode node)
     Record &r = m_nodes[node.index()];
     if (r.parent == kNone)
         return;
+    ++m_membershipChanges;
     if (r.previousSibling == kNone)
         m_nodes[r.parent].firstChild = r.nextSibling;
     else

@@ -110,6 +110,9 @@ public:
     void insertSiblingAfter(XmlNode existing, XmlNode newNode);
     // Detaches the node (and its subtree) from its parent.
     void remove(XmlNode node);
+    // How many times a node joined or left the tree through the three calls above: while it
+    // stays the same, the tree holds the same nodes (reordering and sorting do not count).
+    std::uint64_t membershipChanges() const { return m_membershipChanges; }
     // Puts the children of parent in the given order; order must hold exactly its children.
     void reorderChildren(XmlNode parent, const std::vector<XmlNode> &order);
     // Sorts the children of parent in place, stable, by the strict ordering less.
@@ -155,6 +158,7 @@ private:
     std::string m_arena;
     std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> m_attributes; // offset, length in source
     SourceFormat m_sourceFormat = SourceFormat::Xml;
+    std::uint64_t m_membershipChanges = 0;
 };
 
 // The accessors every walk calls, inline: they run for each node of every walk.

@@ -81,6 +81,7 @@ bool BookmarksStore::readBookmarksFileToTree()
         if (m_tree) {
             result = true;
             m_bookmarksAtRead = countBookmarks(*m_tree);
+            m_membershipAtCount = m_tree->membershipChanges();
             if (m_newTreeHandler)
                 m_newTreeHandler(m_tree->root());
             break;
@@ -127,7 +128,11 @@ bool BookmarksStore::writeBookmarksTreeToFile(const QString &operation)
         if (written) {
             GVLog(5, "Replaced old bookmarks at \"%@\" with sorted bookmarks.", gBookmarksFilePath);
             recordFileVersion();
-            m_bookmarksAtRead = countBookmarks(*m_tree); // the file holds the tree now
+            // The file holds the tree now; a sort only reorders it, so its count stands.
+            if (m_bookmarksAtRead < 0 || m_tree->membershipChanges() != m_membershipAtCount) {
+                m_bookmarksAtRead = countBookmarks(*m_tree);
+                m_membershipAtCount = m_tree->membershipChanges();
+            }
             if (m_fileWrittenHandler)
                 m_fileWrittenHandler();
         } else {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -98,6 +99,7 @@ private:
     FileStamp m_treeStamp;
     int m_readCount = 0;
     int m_bookmarksAtRead = -1; // in the version the tree was read from (or written as); -1: unknown
+    std::uint64_t m_membershipAtCount = 0; // the tree's membershipChanges() when they were counted
     // Why the last read failed, and the version of the file it failed on.
     QString m_readProblem;
     FileStamp m_readProblemStamp;

@@ -268,5 +268,4 @@ void ResultsController::quit()
         app->quit();
 }
 
-
 } // namespace tidybook

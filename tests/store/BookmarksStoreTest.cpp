@@ -248,6 +248,21 @@ TEST_F(BookmarksStoreTest, AWriteRecordsItsOperationAndTheReplacedVersionsCount)
     EXPECT_EQ(backups.at(1).operation, kOperationSort);
     EXPECT_EQ(backups.at(1).bookmarks, 2);
     EXPECT_EQ(backups.at(1).size, QFileInfo(backups.at(1).path).size());
+
+    // A bookmark leaves the tree: the version written next holds one, and says so once replaced.
+    XmlTree *tree = m_store.bookmarksTree();
+    for (std::uint32_t i = 0; i < tree->nodeCount(); ++i) {
+        const XmlNode node = tree->node(i);
+        if (node.isElement("dict") && node.parent().isElement("array") && node.isInTree()
+            && GetTargetString(node, kSortByURL).text == QStringLiteral("https://a")) {
+            tree->remove(node);
+            break;
+        }
+    }
+    ASSERT_TRUE(m_store.writeBookmarksTreeToFile(kOperationDuplicates));
+    EXPECT_EQ(bookmarksBackups(gBookmarksFilePath).at(0).bookmarks, 2);
+    ASSERT_TRUE(m_store.writeBookmarksTreeToFile(kOperationSort));
+    EXPECT_EQ(bookmarksBackups(gBookmarksFilePath).at(0).bookmarks, 1);
 }
 
 TEST_F(BookmarksStoreTest, ASortTimeThatCannotBeStoredIsReported)
