@@ -337,7 +337,7 @@ int runDupes(Arguments &args, Io io)
         io.out << QStringLiteral("No duplicate bookmarks in %1: nothing written.\n").arg(path);
         return kExitOk;
     }
-    const int bookmarksRead = countBookmarks(*tree);
+    const int bookmarksRead = engine.nBookmarks(); // counted by the analysis of the version read
     if (deleteSameFolder)
         engine.deleteLaterCopiesInSameFolder();
     if (deleteAll)
